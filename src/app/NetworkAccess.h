@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <chrono>
+
+// The waits of every network exchange. Tests shorten them; nothing else changes them.
+struct NetworkTimeouts {
+    std::chrono::milliseconds slowNotice{7000};    // "the server is slow" notice
+    std::chrono::milliseconds requestTimeout{15000}; // one request without an answer
+    std::chrono::milliseconds requestLimit{90000};   // the whole exchange
+
+    static NetworkTimeouts &current();
+};
+
+// The process's one QNetworkAccessManager with its one cookie jar. Certificates are always
+// verified (against the system store plus [tls] extra_ca_file); redirects are followed, but a
+// request body is never carried to another scheme, host or port.
+class NetworkAccess
+{
+public:
+    static QNetworkAccessManager &manager();
+
+    static QNetworkReply *get(const QNetworkRequest &request);
+    static QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);
+
+    // Forgets every cookie (a new portal session starts clean).
+    static void clearCookies();
+
+private:
+    static QNetworkReply *guard(QNetworkReply *reply, const QUrl &origin, bool hasBody);
+};

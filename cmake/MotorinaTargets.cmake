@@ -25,12 +25,19 @@ set(MOTORINA_TEST_ENV
   "MOTORINA_RESOURCES_DIR=${PROJECT_BINARY_DIR}/resources"
 )
 
-# motorina_test(NAME SOURCES... [DEPS ...] [LABELS ...])
-# A GoogleTest executable registered with ctest; tests run from their own source folder's fixtures.
+# motorina_test(NAME SOURCES... [DEPS ...] [LABELS ...] [GUI] [NO_MAIN])
+# A GoogleTest executable registered with ctest. Its main() creates a QCoreApplication (a
+# QApplication with GUI; none with NO_MAIN, the test brings its own). Fixtures are read from
+# the "fixtures" folder beside the test (MOTORINA_FIXTURES_DIR).
 function(motorina_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_MAIN" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest Qt6::Test motorina_testsupport)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE motorina_gtest_main_gui)
+  elseif(NOT ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE motorina_gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE MOTORINA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   motorina_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})

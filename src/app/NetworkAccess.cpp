@@ -4,6 +4,7 @@
 #include "app/Logging.h"
 
 #include <QFile>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSslCertificate>
 #include <QSslConfiguration>

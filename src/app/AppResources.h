@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Files the app carries beside its binary (model file, reference database, documents).
+// Looked up in MOTORINA_RESOURCES_DIR, then "resources" next to the binary or one folder up,
+// then the installed data folder.
+class AppResources
+{
+public:
+    static QStringList searchFolders();
+    // Absolute path of the resource `name`, or empty when it is nowhere.
+    static QString path(const QString &name);
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ScreenAwake.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QQmlApplicationEngine;
+
+// One tab of the shell: the root screen's class name, its tab title and icon, and its QML page.
+struct TabInfo {
+    QString className;
+    QString title;
+    QString icon;
+    QString page; // "qrc:/..." of the root page
+
+    QVariantMap toVariant() const;
+};
+
+// Starts the app and owns its tab layout.
+class GuidabookAppDelegate : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(int maxBarTabs READ maxBarTabs CONSTANT)
+public:
+    explicit GuidabookAppDelegate(QObject *parent = nullptr);
+    ~GuidabookAppDelegate() override;
+
+    // Every tab the app knows, in bar order.
+    static const QList<TabInfo> &knownTabs();
+    // The tabs to show: those whose page has been built, the violations tab only when its
+    // database opened.
+    static QList<TabInfo> buildTabs(bool violationsOpened, const std::function<bool(const QString &)> &pageExists);
+
+    // The launch sequence; returns false when the window could not be loaded.
+    bool didFinishLaunching(QQmlApplicationEngine &engine);
+    void willTerminate();
+
+    QVariantList tabs() const;
+    const QList<TabInfo> &tabList() const { return m_tabs; }
+    bool violationsOpened() const { return m_violationsOpened; }
+    int maxBarTabs() const { return 5; }
+
+    // Reports a screen shown (QML pages call it when they appear).
+    Q_INVOKABLE void pageView(const QString &className);
+
+private:
+    ScreenAwake m_screenAwake;
+    QList<TabInfo> m_tabs;
+    bool m_violationsOpened = false;
+};

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Motorina
+
+// The tab shell: a phone-like portrait window, tab bar at the bottom, one StackView per tab.
+// With more tabs than the bar holds, the first four stay and "Altro" lists the rest.
+ApplicationWindow {
+    id: window
+    width: 390
+    height: 780
+    visible: true
+    title: "Motorina"
+
+    readonly property var allTabs: AppDelegate.tabs
+    readonly property bool overflow: allTabs.length > AppDelegate.maxBarTabs
+    readonly property var barTabs: overflow ? allTabs.slice(0, AppDelegate.maxBarTabs - 1) : allTabs
+    readonly property var moreTabs: overflow ? allTabs.slice(AppDelegate.maxBarTabs - 1) : []
+    property int currentTab: 0   // index into allTabs, or -1 for the "Altro" list
+
+    StackLayout {
+        id: stacks
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bar.top }
+        currentIndex: window.currentTab < 0 ? window.allTabs.length : window.currentTab
+
+        Repeater {
+            model: window.allTabs
+            StackView {
+                id: stack
+                required property var modelData
+                initialItem: modelData.page   // a string: StackView ignores resolved url objects
+            }
+        }
+
+        // The overflow list, its bar tinted like the others.
+        Page {
+            header: ToolBar {
+                background: Rectangle { color: SharedGuiStyle.navigationBarColor }
+                Label {
+                    anchors.centerIn: parent
+                    text: "Altro"
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 17
+                }
+            }
+            ListView {
+                anchors.fill: parent
+                model: window.moreTabs
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    height: 44
+                    text: modelData.title
+                    icon.source: modelData.icon
+                    background: Rectangle { color: SharedGuiStyle.rowColor(index) }
+                    onClicked: window.currentTab = window.barTabs.length + index
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: bar
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 56
+        color: "#1c1c1c"
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Repeater {
+                model: window.overflow ? window.barTabs.concat([{ "title": "Altro", "icon": SharedGuiStyle.imageUrl("more.png"), "more": true }])
+                                       : window.barTabs
+                delegate: AbstractButton {
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: modelData.more ? (window.currentTab < 0 || window.currentTab >= window.barTabs.length)
+                                                                    : window.currentTab === index
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    onClicked: window.currentTab = modelData.more ? -1 : index
+                    contentItem: Column {
+                        spacing: 2
+                        topPadding: 6
+                        Image {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            source: modelData.icon
+                            width: 28; height: 28
+                            fillMode: Image.PreserveAspectFit
+                            opacity: selected ? 1.0 : 0.55
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.title
+                            font.pixelSize: 10
+                            color: selected ? "#ffffff" : "#9a9a9a"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

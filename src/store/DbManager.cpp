@@ -1,0 +1,237 @@
+#include "store/DbManager.h"
+
+#include "app/FSUtils.h"
+#include "app/Logging.h"
+
+#include <QMutex>
+
+#include <sqlite3.h>
+
+namespace {
+
+QMutex g_instanceLock;
+DbManager *g_instance = nullptr;
+
+const char *const kCreationText =
+    "CREATE TABLE IF NOT EXISTS Vehicle ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Plate' TEXT,'Type' TEXT,'Destination' TEXT,'FuelType' TEXT,'EnvCompatibility' TEXT,'FuelPlant' TEXT,'PowerKw' DOUBLE,'PowerCv' DOUBLE,'RevExpiration' TEXT,'Antiparticolato' TEXT,'UserId' INTEGER);\n"
+    "CREATE TABLE IF NOT EXISTS RevisionCenter ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Name' TEXT,'City' TEXT,'Province' TEXT,'Address' TEXT,'PhoneNumber' TEXT,'Vehicles' TEXT,'UserId' INTEGER);\n"
+    "CREATE TABLE IF NOT EXISTS DriverLicenseHistory ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Date' TEXT,'EventDescription' TEXT,'Cause' TEXT,'PointsDelta' INTEGER,'UserId' INTEGER);\n"
+    "CREATE TABLE IF NOT EXISTS Users ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Username' TEXT,'Password' TEXT,'DriverLicensePoints' INTEGER,'LastUpdateDate' DOUBLE);\n"
+    "CREATE TABLE IF NOT EXISTS DriverAdditionalData ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'UserId' INTEGER,'DriverName' TEXT,'DriverLicenseNumber' TEXT,'BirthDate' TEXT,'LicenseExpirationDate' TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS Expirations ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Date' DOUBLE,'Description' TEXT,'Action' TEXT,'SetByUser' INTEGER,'PlateNumberIfBolloOrRevision' TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS InfoBolloByPlate ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'VehicleType' TEXT,'PlateNumber' TEXT,'Region' TEXT,'Cilindrata' TEXT,'PowerKw' TEXT,'EuroDirective' TEXT,'FuelType' TEXT,'EcoDiesel' TEXT,'PowerCvFiscali' TEXT,'CarryingCapacity' TEXT,'Weight' STRING,'AxisCount' TEXT,'Category' TEXT,'PlateDate' TEXT,'Use' TEXT,'Reduction' TEXT,'Expiration' TEXT,'ValidForMonths' TEXT,'ToPay' TEXT,'Interests' TEXT,'Sanction' TEXT,'Total' TEXT,'LastUpdateDate' DOUBLE);\n"
+    "CREATE TABLE IF NOT EXISTS UserInfo ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'UserId' INTEGER,'Name' TEXT,'Surname' TEXT,'FiscalCode' TEXT,'Gender' TEXT,'BirthPlace' TEXT,'BirthDistrict' TEXT,'BirthCountry' TEXT,'BirthDate' TEXT,'ResidenceAddress' TEXT,'ResidenceCity' TEXT,'ResidenceDistrict' TEXT,'ResidencePostalCode' TEXT,'FiscalAddress' TEXT,'FiscalCity' TEXT,'FiscalDistrict' TEXT,'FiscalPostalCode' TEXT,'DriverLicenseCode' TEXT,'PhoneNumber' TEXT,'MobileNumber' TEXT,'Email' TEXT,'Work' TEXT,'AcademicTitle' TEXT,'AlertPointChanges' TEXT,'AlertCarRevision' TEXT,'AlertDriverLicense' TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS VehicleMaintenanceTasks ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'PlateNumber' TEXT NOT NULL,'MaintenanceTaskTypeId' INTEGER NOT NULL,'Kms' INTEGER,'Date' DOUBLE,'Cost' DOUBLE,'Notes' TEXT);\n"
+    "CREATE TABLE IF NOT EXISTS MaintenanceTaskTypes ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Name' TEXT,'ImageFilename' TEXT,'IsSystemTask' BOOL);\n"
+    "CREATE TABLE IF NOT EXISTS MaintenanceVehicles ('Id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,'Plate' TEXT,'Name' TEXT,'VehicleType' INTEGER,'OrderNum' INTEGER);\n"
+    "CREATE TABLE IF NOT EXISTS Version ('VersionNumber' TEXT);\n";
+
+const char *const kSeedCategories =
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Carburante\", \"tasks_fuel.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Lavaggio Macchina\", \"tasks_washing.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Meccanica/Carrozzeria\", \"tasks_mechanic.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Multe\", \"tasks_fine.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Parcheggio\", \"tasks_parking.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Tasse/Assicurazione\", \"tasks_tax.png\", 1);"
+    "INSERT INTO MaintenanceTaskTypes(\"Name\",\"ImageFilename\",\"IsSystemTask\") VALUES (\"Altro\", \"tasks_other.png\", 1);";
+
+} // namespace
+
+DbManager *DbManager::instance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    if (!g_instance) {
+        g_instance = new DbManager;
+        g_instance->init();
+    }
+    return g_instance;
+}
+
+void DbManager::resetInstance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+DbManager::DbManager() = default;
+
+DbManager::~DbManager()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void DbManager::init()
+{
+    openDataBase();
+}
+
+void DbManager::openDataBase()
+{
+    m_path = FSUtils::applicationDocumentsDirectory() + QStringLiteral("/Guidabook.sqlite3");
+    qCInfo(lcStore, "Database file: %s", qPrintable(m_path));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        qCWarning(lcStore, "Error: failed to open database.");
+        sqlite3_close_v2(db);
+        return;
+    }
+    m_db = db;
+    // The fixed statements write some text literals in double quotes.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    createDefaultDbIfNotPresent();
+    checkVersions();
+}
+
+void DbManager::createDefaultDbIfNotPresent()
+{
+    execBatch(QString::fromUtf8(kCreationText));
+}
+
+bool DbManager::execBatch(const QString &sql, const QVariantList &params, QString *error) const
+{
+    if (!m_db) {
+        if (error)
+            *error = QStringLiteral("no database");
+        return false;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char *cursor = utf8.constData();
+    const char *end = cursor + utf8.size();
+    qsizetype nextParam = 0;
+    while (cursor < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, cursor, int(end - cursor), &stmt, &tail) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        cursor = tail;
+        if (!stmt) // only white space or a comment was left
+            continue;
+        SqlStatement statement(m_db, stmt);
+        const int count = statement.parameterCount();
+        for (int i = 1; i <= count; ++i)
+            statement.bindVariant(i, nextParam < params.size() ? params.at(nextParam++) : QVariant());
+        if (!statement.exec()) {
+            if (error)
+                *error = statement.errorMessage();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DbManager::execLogged(const QString &sql, const QString &failureMessage, const QVariantList &params) const
+{
+    QString error;
+    if (execBatch(sql, params, &error))
+        return true;
+    QString line = failureMessage;
+    line.replace(QStringLiteral("%s"), error);
+    qCWarning(lcStore).noquote() << line;
+    return false;
+}
+
+int DbManager::getCurrentPrimaryKeyFromTable(const QString &table) const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?;"));
+    query.bind(1, table);
+    int key = 0;
+    while (query.step())
+        key = int(query.integer(0));
+    return key;
+}
+
+QString DbManager::versionNumber() const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT VersionNumber FROM Version LIMIT 1"));
+    return query.step() ? query.text(0) : QString();
+}
+
+void DbManager::checkVersions()
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT VersionNumber FROM Version LIMIT 1"));
+    const bool hasRow = query.step();
+    const QString version = hasRow ? query.text(0) : QString();
+    query.finalize(); // before the upgrade batches run (VACUUM needs no open statement)
+
+    int firstStep; // 0: To11, 1: To20, 2: To21, 3: To23, 4: To43, 5: none
+    if (!hasRow)
+        firstStep = 0;
+    else if (version == QLatin1String("3.0"))
+        firstStep = 1;
+    else if (version == QLatin1String("3.5"))
+        firstStep = 2;
+    else if (version == QLatin1String("4.0") || version == QLatin1String("4.1"))
+        firstStep = 3;
+    else if (version == QLatin1String("4.2"))
+        firstStep = 4;
+    else
+        firstStep = 5;
+
+    if (firstStep <= 0)
+        updateDatabaseTo11();
+    if (firstStep <= 1)
+        updateDatabaseTo20();
+    if (firstStep <= 2)
+        updateDatabaseTo21();
+    if (firstStep <= 3)
+        updateDatabaseTo23();
+    if (firstStep <= 4)
+        updateDatabaseTo43();
+}
+
+void DbManager::updateDatabaseTo11()
+{
+    execLogged(QStringLiteral("ALTER TABLE InfoBolloByPlate ADD CarryingWeight TEXT;UPDATE InfoBolloByPlate SET CarryingWeight = '';"),
+               QStringLiteral("Update to v3.0: Failed to alter InfoBolloByPlate Table. Error details: %s"));
+    execLogged(QStringLiteral("UPDATE Users SET LastUpdateDate = 1310000000; UPDATE InfoBolloByPlate SET LastUpdateDate = 1310000000"),
+               QStringLiteral("Update to v3.0: Failed to alter LastUpdateDate of tables. Error details: %s"));
+    execLogged(QString::fromUtf8(kSeedCategories),
+               QStringLiteral("Update to v3.0: Failed to insert task types. Error details: %s"));
+    execLogged(QStringLiteral("INSERT INTO Version (\"VersionNumber\") VALUES (\"3.0\")"),
+               QStringLiteral("Update to v3.0: Failed to alter version. Error details: %s"));
+}
+
+void DbManager::updateDatabaseTo20()
+{
+    execLogged(QStringLiteral("ALTER TABLE Expirations ADD IsFinished BOOL;UPDATE Expirations SET IsFinished = 0;"),
+               QStringLiteral("Update to v3.5: Failed to alter Expirations Table. Error details: %s"));
+    execLogged(QStringLiteral("ALTER TABLE Version ADD HasEnteredRodidari BOOL; ALTER TABLE Version ADD NumberOfAppUses INT; "
+                              "ALTER TABLE Version ADD MultiplierNumberOfAppUses INT; UPDATE Version SET HasEnteredRodidari = 0, "
+                              "NumberOfAppUses = 0, MultiplierNumberOfAppUses = 0;"),
+               QStringLiteral("Update to v3.5: Failed to alter Version Table. Error details: %s"));
+    execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"3.5\""),
+               QStringLiteral("Update to v3.5: Failed to alter version. Error details: %s"));
+    execLogged(QStringLiteral("VACUUM;"), QStringLiteral("Update to v3.5: Failed to VACCUM. Error details: %s"));
+}
+
+void DbManager::updateDatabaseTo21()
+{
+    execLogged(QStringLiteral("ALTER TABLE InfoBolloByPlate ADD ScadenzaNext TEXT; UPDATE InfoBolloByPlate SET ScadenzaNext = 'ND';"),
+               QStringLiteral("Update to v4.0: Failed to alter Version Table. Error details: %s"));
+    execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"4.0\""),
+               QStringLiteral("Update to v4.0: Failed to alter version. Error details: %s"));
+}
+
+void DbManager::updateDatabaseTo23()
+{
+    execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"4.2\""),
+               QStringLiteral("Update to v4.2: Failed to alter version. Error details: %s"));
+}
+
+void DbManager::updateDatabaseTo43()
+{
+    execLogged(QStringLiteral("ALTER TABLE VehicleMaintenanceTasks ADD CostPerUnit DOUBLE; UPDATE VehicleMaintenanceTasks SET CostPerUnit = -1;"),
+               QStringLiteral("Update to v4.3: Failed to alter Version Table. Error details: %s"));
+    execLogged(QStringLiteral("ALTER TABLE VehicleMaintenanceTasks ADD IsFull BOOL; UPDATE VehicleMaintenanceTasks SET IsFull = 0;"),
+               QStringLiteral("Update to v4.3: Failed to alter Version Table. Error details: %s"));
+    execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"4.3\""),
+               QStringLiteral("Update to v4.3: Failed to alter version. Error details: %s"));
+}

@@ -198,17 +198,21 @@ struct Lettering {
         return font->pathForGlyph(ids.first());
     }
 
-    // Draws c so that its box is `height` tall and centred on (cx, cy).
-    void draw(QPainter &p, QChar c, double cx, double cy) const
+    // Draws c so that its box is `height` tall, at most `maxWidth` wide (when positive) and
+    // centred on (cx, cy).
+    void draw(QPainter &p, QChar c, double cx, double cy, double maxWidth = 0) const
     {
         QPainterPath path = glyph(c);
         const QRectF box = path.boundingRect();
         if (box.height() <= 0)
             return;
         const double s = height / box.height();
+        double sx = s * widthScale;
+        if (maxWidth > 0 && box.width() * sx > maxWidth)
+            sx = maxWidth / box.width();
         QTransform t;
         t.translate(cx, cy);
-        t.scale(s * widthScale, s);
+        t.scale(sx, s);
         t.translate(-box.center().x(), -box.center().y());
         const QPainterPath placed = t.map(path);
         p.setBrush(ink);
@@ -342,7 +346,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         const double natural = ink.referenceWidth();
         ink.widthScale = charH * aspect / natural;
         const double cw = charH * aspect;
-        double sp = charH * uniform(0.04, 0.11);
+        double sp = charH * uniform(0.08, 0.16);
         double extra = 0;
         for (double g : extraGaps)
             extra += g;
@@ -363,7 +367,8 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         const double slack = avail - total;
         double x = left + slack / 2 + uniform(-slack / 2, slack / 2) * 0.6;
         for (int i = 0; i < n; ++i) {
-            ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4));
+            ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4),
+                     cell * 1.02 - ink.boldPen);
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;
@@ -371,7 +376,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     };
 
     const double fontWeight = uniform(0.0, 1.0);
-    ink.boldPen = fontWeight < 0.4 ? 0.0 : uniform(0.5, 3.5);
+    ink.boldPen = fontWeight < 0.4 ? 0.0 : uniform(0.3, 2.0);
 
     if (shape == PlateShape::Rectangular) {
         const double band = uniform(40, 46);

@@ -44,3 +44,24 @@ bool CliContext::takeFlag(const QString &name)
 {
     return args.removeAll(name) > 0;
 }
+
+namespace {
+QList<QList<CliCommand> (*)()> &registeredGroups()
+{
+    static QList<QList<CliCommand> (*)()> groups;
+    return groups;
+}
+} // namespace
+
+CliRegistration::CliRegistration(QList<CliCommand> (*group)())
+{
+    registeredGroups().append(group);
+}
+
+QList<CliCommand> CliRegistration::all()
+{
+    QList<CliCommand> commands;
+    for (auto group : registeredGroups())
+        commands += group();
+    return commands;
+}

@@ -36,5 +36,10 @@ struct CliCommand {
     int (*run)(CliContext &context);
 };
 
-// Each subsystem contributes its commands through one function; main.cpp lists them.
-QList<CliCommand> dbCommands();
+// Each subsystem contributes its commands through one function, registered once from its own
+// file with a static object:  static const CliRegistration registration(dbCommands);
+struct CliRegistration {
+    explicit CliRegistration(QList<CliCommand> (*group)());
+    // Every registered command, in registration order.
+    static QList<CliCommand> all();
+};

@@ -54,6 +54,7 @@ int dbStatus(CliContext &ctx)
 
 } // namespace
 
+namespace {
 QList<CliCommand> dbCommands()
 {
     return {
@@ -61,3 +62,6 @@ QList<CliCommand> dbCommands()
          "Mostra il percorso del database, la versione dello schema, le tabelle e le colonne", dbStatus},
     };
 }
+
+const CliRegistration registration(dbCommands);
+} // namespace

@@ -10,15 +10,6 @@
 
 namespace {
 
-// Every command group of the tool. Add a subsystem's group here.
-QList<CliCommand> allCommands()
-{
-    QList<CliCommand> commands;
-    for (auto group : {dbCommands})
-        commands += group();
-    return commands;
-}
-
 void printHelp(QTextStream &out, const QList<CliCommand> &commands)
 {
     out << "Uso: motorina-cli [--data-dir CARTELLA] [--config FILE] [--json] COMANDO [ARGOMENTI]\n\n"
@@ -45,7 +36,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
 
     StartupOptions options = StartupOptions::parse(app.arguments().mid(1));
-    const QList<CliCommand> commands = allCommands();
+    const QList<CliCommand> commands = CliRegistration::all();
     if (!options.error.isEmpty()) {
         err << options.error << Qt::endl;
         return 2;

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHttpServer>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -82,4 +83,32 @@ LocalHttpServer::~LocalHttpServer() = default;
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
     return QTest::qWaitFor(done, int(timeout.count()));
+}
+
+QJsonDocument CliResult::json() const
+{
+    return QJsonDocument::fromJson(out);
+}
+
+CliResult runCli(const QStringList &args, const QByteArray &input, std::chrono::milliseconds timeout)
+{
+    CliResult result;
+    QProcess process;
+    process.start(QStringLiteral(MOTORINA_CLI_PATH), args);
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << "motorina-cli did not start: " << MOTORINA_CLI_PATH;
+        return result;
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeout)) {
+        ADD_FAILURE() << "motorina-cli did not finish: " << qPrintable(args.join(' '));
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }

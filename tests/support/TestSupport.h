@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -62,6 +64,19 @@ private:
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
 };
+
+// One run of motorina-cli (the binary built beside the tests).
+struct CliResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonDocument json() const; // standard output read as JSON (null when it is not JSON)
+};
+
+// Runs motorina-cli with `args` (add "--data-dir", dir yourself), feeding `input` on standard
+// input. The event loop keeps running meanwhile, so an in-process LocalHttpServer can answer it.
+CliResult runCli(const QStringList &args, const QByteArray &input = {},
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
 // Runs the event loop until `done` returns true or `timeout` passes; returns done().
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));

@@ -4,9 +4,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 struct sqlite3;
+struct BolloByPlatePageData;
 
 // Owner of the app's one database connection ("Guidabook.sqlite3" in the documents folder).
 // The first instance() opens the file, creates the missing tables and runs the due upgrade steps.
@@ -57,7 +61,22 @@ public:
 
     // === Deadlines (deadlines/) ===
 
+    // Rebuilds the automatic deadlines from the stored driver and tax data; completed ones and
+    // the user's own deadlines survive. Posts "expirationsDataChangedNotification" at the end.
+    void updateExpirations();
+
     // === Vehicle tax (tax/) ===
+    // One tax record per plate in InfoBolloByPlate. Storing replaces the plate's row; removing
+    // a row rebuilds the automatic deadlines.
+    void storeBolloInfosByPlate(const BolloByPlatePageData &data);
+    void removeBolloDataForPlate(const QString &plate);
+    bool isBolloDataPresentForPlate(const QString &plate) const;
+    QStringList getAllStoredPlatesInBolloData() const;
+    // These two upper-case the plate first; a record only when exactly one row holds the plate.
+    std::optional<BolloByPlatePageData> getBolloInfoByPlate(const QString &plate) const;
+    std::optional<QString> getVehicleCategorByPlate(const QString &plate) const;
+    // Seconds since 1970 of the row's last write, when exactly one row holds the plate.
+    std::optional<double> getLastUpdateDateForBolloInfoForPlate(const QString &plate) const;
 
     // === Cost log (costs/) ===
 

@@ -66,6 +66,7 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
 
     // 3. The store: opening it creates and upgrades the database.
     DbManager::instance();
+    DbManager::instance()->updateExpirations();
 
     // 4. The violations reference.
     m_violationsOpened = false;

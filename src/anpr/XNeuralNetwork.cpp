@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -39,9 +40,27 @@ XNeuralNetwork &XNeuralNetwork::operator=(const XNeuralNetwork &other)
 {
     if (this != &other) {
         XNeuralNetwork copy(other);
-        *this = std::move(copy);
+        swap(copy);
     }
     return *this;
+}
+
+void XNeuralNetwork::swap(XNeuralNetwork &other) noexcept
+{
+    std::swap(H, other.H);
+    std::swap(I, other.I);
+    std::swap(O, other.O);
+    std::swap(L, other.L);
+    hidden_.swap(other.hidden_);
+    output_.swap(other.output_);
+    w_ih_.swap(other.w_ih_);
+    w_ho_.swap(other.w_ho_);
+    w_hh_.swap(other.w_hh_);
+    output_delta_.swap(other.output_delta_);
+    hidden_delta_.swap(other.hidden_delta_);
+    change_ih_.swap(other.change_ih_);
+    change_hh_.swap(other.change_hh_);
+    change_ho_.swap(other.change_ho_);
 }
 
 void XNeuralNetwork::build(int inputs, int outputs, int hidden, int layers)

@@ -15,6 +15,7 @@ public:
     XNeuralNetwork(const XNeuralNetwork &other);
     XNeuralNetwork &operator=(const XNeuralNetwork &other);
     ~XNeuralNetwork() = default;
+    void swap(XNeuralNetwork &other) noexcept;
 
     int inputs() const { return I; }
     int outputs() const { return O; }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "anpr/XBlob.h"
+#include "anpr/XConfig.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <vector>
+
+// Finds the characters of a plate in a colour crop and returns them straightened, scaled to 20 x 35
+// and binarised, row by row. Rectangular plates have one row; square plates (the configuration's
+// square flag) have a long row of at least five characters and a short row of at least two.
+class XPlateFinder
+{
+public:
+    static constexpr int kAngleCount = 315;
+    static constexpr int kCharWidth = 20;
+    static constexpr int kCharHeight = 35;
+
+    XPlateFinder();
+
+    // Takes the handle (sharing the store, copying the square flag) and writes back the default
+    // rules: "min_characters" and "expected_characters" become the int 7 when absent or not
+    // numeric, and a "min_characters" of 2 or less becomes 3.
+    void apply_config(const XConfig &configuration);
+
+    // Image: 3-channel 8-bit (blue, green, red), at least 10 x 10. Clears both lists, then fills
+    // them with the character images of the plate's rows. False when too few characters line up.
+    bool locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1);
+
+    // The chosen character blobs of `binary` (in `color`'s coordinates) into `items`, with the
+    // number of blobs of the first and the second row.
+    void find_candidates(const cv::Mat &binary, int &count0, int &count1);
+    // Five groups of blobs whose centres lie on the strongest near-horizontal lines.
+    std::vector<std::vector<XBlob>> group_lines(std::vector<XBlob> blobs) const;
+    // Keeps the blobs whose height is within 30 % of the median height.
+    static std::vector<XBlob> filter_heights(const std::vector<XBlob> &group);
+    // Left to right by horizontal centre.
+    static void sort_by_center(std::vector<XBlob> &group);
+    // The run of evenly spaced consecutive blobs of a sorted group (empty when none is accepted).
+    std::vector<XBlob> select_run(const std::vector<XBlob> &group);
+    // Straightens, scales and binarises `items` first..last into `out`; returns the row's angle.
+    float normalize_chars(int first, int last, float angle, bool second_row, std::vector<cv::Mat> &out);
+
+    // The element at position n / 2 after partial ordering (the upper median), or 0 when empty.
+    template <typename T>
+    static T findMedian(std::vector<T> values)
+    {
+        if (values.empty())
+            return T();
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    std::vector<XBlob> items;
+    cv::Mat color;
+    float cos_table[kAngleCount];
+    float sin_table[kAngleCount];
+    float angle_step = 0.01f;
+    XConfig config;
+
+private:
+    int min_characters();
+};

@@ -1,0 +1,187 @@
+#include "anpr/XPlateReader.h"
+
+#include <cctype>
+
+XPlateReader::XPlateReader()
+{
+    classifier.load(config);
+    finder.apply_config(config);
+}
+
+bool XPlateReader::load_model(const std::string &path, std::string *error)
+{
+    XConfig fresh;
+    if (!fresh.load_from_file(path, error))
+        return false;
+    load_config(fresh);
+    return true;
+}
+
+void XPlateReader::load_config(const XConfig &configuration)
+{
+    config = configuration;
+    classifier.load(config);
+    finder.apply_config(config);
+}
+
+void XPlateReader::prepare()
+{
+    classifier.load(config);
+    finder.apply_config(config);
+}
+
+char XPlateReader::read_char(const cv::Mat &image, const char *alphabet, Mapping mapping, float &score)
+{
+    score = 0.0f;
+    char c = classifier.classify(image, alphabet, score);
+    if (mapping == Mapping::Letter) {
+        if (c == '0')
+            c = 'd';
+        else if (c == '8')
+            c = 'b';
+    } else {
+        if (c == 'd')
+            c = '0';
+        else if (c == 'b')
+            c = '8';
+    }
+    return c;
+}
+
+// Drops leading images that do not read as a letter until `expected` remain or one does, then
+// keeps at most `expected`.
+void XPlateReader::trim_front(std::vector<cv::Mat> &images, size_t expected)
+{
+    if (images.size() <= expected)
+        return;
+    const size_t surplus = images.size() - expected;
+    size_t k = 0;
+    for (; k < surplus; ++k) {
+        float score = 0.0f;
+        classifier.classify(images[k], XAlphabet::letters, score);
+        if (score > 0.5f)
+            break;
+    }
+    images.erase(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(k));
+    if (images.size() > expected)
+        images.resize(expected);
+}
+
+XPlateResult XPlateReader::read_plate(const cv::Mat &image)
+{
+    XPlateResult result;
+    std::vector<cv::Mat> row0;
+    std::vector<cv::Mat> row1;
+    if (!finder.locate(image, row0, row1))
+        return result;
+    return read_rows(row0, row1);
+}
+
+XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1)
+{
+    XPlateResult result;
+
+    const bool italian = config["force_country_format"].equals("it");
+    const int expected = config["expected_characters"].to_int();
+    const bool square = config.is_square();
+    const bool last_letters = config["force_italian_lastchars"].to_bool();
+
+    if (italian) {
+        if (!square) {
+            if (expected >= 0)
+                trim_front(row0, static_cast<size_t>(expected));
+        } else {
+            trim_front(row1, 2);
+            if (row0.size() > 5) {
+                size_t first = 0;
+                size_t last = row0.size() - 1;
+                while (last - first + 1 >= 6) {
+                    float first_score = 0.0f;
+                    float last_score = 0.0f;
+                    const char first_char = classifier.classify(row0[first], XAlphabet::digits, first_score);
+                    const char last_char = classifier.classify(
+                        row0[last], last_letters ? XAlphabet::letters_or_one : XAlphabet::all, last_score);
+                    if (last_char == '1')
+                        --last;
+                    else if (first_char == '1')
+                        ++first;
+                    else if (!(first_score > last_score))
+                        ++first;
+                    else
+                        --last;
+                }
+                row0.erase(row0.begin(), row0.begin() + static_cast<std::ptrdiff_t>(first));
+                row0.resize(5);
+            }
+        }
+    }
+    if (!italian)
+        return result;
+
+    char chars[7];
+    float scores[7];
+    auto last_two = [&](const cv::Mat &a, const cv::Mat &b) {
+        const char *alphabet = last_letters ? XAlphabet::letters : XAlphabet::all;
+        const Mapping mapping = last_letters ? Mapping::Letter : Mapping::Digit;
+        chars[5] = read_char(a, alphabet, mapping, scores[5]);
+        chars[6] = read_char(b, alphabet, mapping, scores[6]);
+    };
+
+    if (square) {
+        if (row0.size() < 5)
+            return result;
+        const size_t m = row1.size();
+        if (m >= 2) {
+            chars[0] = read_char(row1[0], XAlphabet::letters, Mapping::Letter, scores[0]);
+            if (scores[0] < 0.5f)
+                chars[0] = 'z';
+            chars[1] = read_char(row1[1], XAlphabet::letters, Mapping::Letter, scores[1]);
+            if (scores[1] < 0.5f)
+                chars[1] = read_char(row1[1], XAlphabet::second_letter_fallback, Mapping::Letter, scores[1]);
+        } else if (m == 1) {
+            float s = 0.0f;
+            const char c = read_char(row1[0], XAlphabet::letters, Mapping::Letter, s);
+            if (c == 'a' || c == 'b') {
+                chars[0] = 'z';
+                scores[0] = 0.0f;
+                chars[1] = c;
+                scores[1] = s;
+            } else if (c == 'z') {
+                chars[0] = 'z';
+                scores[0] = s;
+                chars[1] = '?';
+                scores[1] = 0.0f;
+            } else {
+                chars[0] = chars[1] = c;
+                scores[0] = scores[1] = 0.0f;
+            }
+        } else {
+            chars[0] = 'z';
+            chars[1] = 'a';
+            scores[0] = scores[1] = 0.0f;
+        }
+        for (int i = 0; i < 3; ++i)
+            chars[2 + i] = read_char(row0[i], XAlphabet::digits, Mapping::Digit, scores[2 + i]);
+        last_two(row0[3], row0[4]);
+    } else {
+        // Seven images are needed; a model whose "expected_characters" is below 7 cannot give them.
+        if (row0.size() < 7)
+            return result;
+        chars[0] = read_char(row0[0], XAlphabet::letters, Mapping::Letter, scores[0]);
+        if (scores[0] < 0.5f)
+            chars[0] = read_char(row0[0], XAlphabet::first_letter_fallback, Mapping::Letter, scores[0]);
+        chars[1] = read_char(row0[1], XAlphabet::letters, Mapping::Letter, scores[1]);
+        for (int i = 2; i < 5; ++i)
+            chars[i] = read_char(row0[i], XAlphabet::digits, Mapping::Digit, scores[i]);
+        last_two(row0[5], row0[6]);
+    }
+
+    for (int i = 0; i < 7; ++i) {
+        const unsigned char c = static_cast<unsigned char>(chars[i]);
+        result.chars[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(std::toupper(c)) : chars[i];
+        result.scores[i] = scores[i];
+    }
+    result.chars[7] = 0;
+    result.valid = true;
+    return result;
+}

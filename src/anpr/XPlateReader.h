@@ -1,0 +1,60 @@
+#pragma once
+
+#include "anpr/XCharClassifier.h"
+#include "anpr/XConfig.h"
+#include "anpr/XPlateFinder.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+// The reading of one frame: seven characters (upper-case letters, digits or '?') with the
+// classifier score behind each.
+struct XPlateResult {
+    char chars[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    float scores[7] = {0, 0, 0, 0, 0, 0, 0};
+    bool valid = false;
+
+    void clear() { *this = XPlateResult(); }
+    std::string text() const { return std::string(chars); }
+};
+
+// Alphabets handed to the classifier at the positions of an Italian plate.
+namespace XAlphabet {
+inline constexpr const char *letters = "azertypsdfghjklmwxcvbn08";
+inline constexpr const char *letters_or_one = "azertypsdfghjklmwxcvbn081";
+inline constexpr const char *digits = "0123456789bd";
+inline constexpr const char *all = "azertyuiopqsdfghjklmwxcvbn1234567890";
+inline constexpr const char *first_letter_fallback = "abcdez08";
+inline constexpr const char *second_letter_fallback = "ab8";
+} // namespace XAlphabet
+
+// Reads the plate of one colour crop under the Italian plate rules.
+class XPlateReader
+{
+public:
+    // An empty configuration: nothing is ever read until a model is loaded.
+    XPlateReader();
+
+    // Reads the model file; false (with "Error, file not found: <path>\n" in `error`) when it
+    // cannot be opened, the reader then keeps its empty configuration.
+    bool load_model(const std::string &path, std::string *error = nullptr);
+    // Uses an already filled configuration store.
+    void load_config(const XConfig &configuration);
+
+    // Re-applies the configuration (and its square flag) to the classifier and the finder.
+    void prepare();
+    XPlateResult read_plate(const cv::Mat &image);
+    // The rules part of read_plate: trims the rows' character images and reads them.
+    XPlateResult read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1);
+
+    XConfig config;
+    XPlateFinder finder;
+    XCharClassifier classifier;
+
+private:
+    enum class Mapping { Letter, Digit };
+    char read_char(const cv::Mat &image, const char *alphabet, Mapping mapping, float &score);
+    void trim_front(std::vector<cv::Mat> &images, size_t expected);
+};

@@ -11,6 +11,13 @@
 
 struct sqlite3;
 struct BolloByPlatePageData;
+// Driver records (portal/DriverRecords.h, store/DriverRecordsStore.h).
+struct VehicleData;
+struct AdditionalDriverData;
+class GeneralInfoPageData;
+class DriverLicenseHistoryPageData;
+struct UserInfoPageData;
+struct DriverDataSet;
 
 // Owner of the app's one database connection ("Guidabook.sqlite3" in the documents folder).
 // The first instance() opens the file, creates the missing tables and runs the due upgrade steps.
@@ -58,6 +65,45 @@ public:
     void updateDatabaseTo43();
 
     // === Driver records (store/) ===
+    // Profiles (Users) and their driver records. Text values are bound, never written into the
+    // statements. The Password column holds only a reference to the password's entry in the
+    // CredentialStore (empty when none is kept); getPasswordForUser returns the clear password.
+
+    // Profile lookups.
+    int getUserIdForUser(const QString &userName) const; // -1 unless exactly one row matches
+    bool isUserStored(const QString &userName) const;
+    QStringList getUsersList() const; // ascending
+    std::optional<QString> getPasswordForUser(const QString &userName) const;
+    int getDriverLicensePointsForUser(const QString &userName) const; // -1 when none
+    std::optional<double> getLastUpdateDateForUser(const QString &userName) const;
+    QString getRealNameForUserWithUsername(const QString &userName) const;
+
+    // Record reads, rows in insertion order.
+    void putVehiclesForUser(int userId, GeneralInfoPageData &data) const;
+    void putRevisionCentersForUser(int userId, GeneralInfoPageData &data) const;
+    std::optional<GeneralInfoPageData> getGeneralDataForUser(const QString &userName) const;
+    std::optional<AdditionalDriverData> getAdditionalDataForUserByUsername(const QString &userName) const;
+    DriverLicenseHistoryPageData getDriverLicenseHistoryForUser(const QString &userName) const;
+    QList<VehicleData> getAllStoredVehicles() const;
+    int checkVehicleExists(const QString &plate) const; // 1 one, 0 none, -1 several, -2 no database
+
+    // Writes. The store* steps attach their rows to the profile inserted last.
+    bool storeUserWithName(const QString &userName, const QString &password, int points);
+    bool storeUserVehicles(const GeneralInfoPageData &data);
+    bool storeUserRevisionCenters(const GeneralInfoPageData &data);
+    bool storeDriverLicenseHistoryData(const DriverLicenseHistoryPageData &data);
+    bool storeAdditionalDriverInfoData(const DriverLicenseHistoryPageData &data);
+    bool storeUserInfoPageData(const std::optional<UserInfoPageData> &data, const QString &userName);
+    bool updateLastUpdateDate(const QString &userName, const QString &password);
+    // Replaces the profile's rows with the download in one transaction; on failure the previous
+    // rows stay as they were and false is returned.
+    bool storeData(const DriverDataSet &data, const QString &userName, const QString &password);
+    // Removes the profile, its records and its kept password, then rebuilds the deadlines.
+    void removeAllDataForUser(const QString &userName);
+    // Moves passwords that an older release kept in clear text into the CredentialStore.
+    // Returns how many are still in clear text (none kept where no keyring answers).
+    int secureStoredPasswords();
+
 
     // === Deadlines (deadlines/) ===
 

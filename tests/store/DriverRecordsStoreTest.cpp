@@ -1,0 +1,342 @@
+#include "app/FSUtils.h"
+#include "app/NotificationCenter.h"
+#include "store/CredentialStore.h"
+#include "store/DbManager.h"
+#include "store/DriverRecordsStore.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+GeneralInfoPageData overview(int points, const QString &plate, const QString &power = QStringLiteral("75"))
+{
+    GeneralInfoPageData g;
+    g.driverLicensePoints = points;
+    g.addVehicleWithType(QStringLiteral("Autovettura"), QStringLiteral("Uso Proprio"), QStringLiteral("Benzina"),
+                         QStringLiteral("Euro 5"), QStringLiteral("Benzina"), power, QStringLiteral("31/10/2027"),
+                         QStringLiteral("Non Presente"), plate);
+    g.addAssistanceCenterWithName(QStringLiteral("Officina \"Da Mario\""), QStringLiteral("Fc"),
+                                  QStringLiteral("Forlì"), QStringLiteral("Via Emilia 1"),
+                                  QStringLiteral("0543 123456"), QStringLiteral("Autoveicoli"));
+    return g;
+}
+
+DriverLicenseHistoryPageData statement(const QString &name, const OptionalText &expiry = QStringLiteral("12/03/2030"))
+{
+    DriverLicenseHistoryPageData h;
+    AdditionalDriverData d;
+    d.driverName = name;
+    d.birthDate = QStringLiteral("01/02/1980");
+    d.driverLicenseNumber = QStringLiteral("U1A2B3C4D5");
+    d.licenseExpirationDate = expiry;
+    h.additionalDriverData = d;
+    h.addEventWithDate(QStringLiteral("02/05/2011 (aggiornati il: 10/05/2011)"), -5, QStringLiteral("Decurtazione"),
+                       QStringLiteral("Art. 142 ' eccesso di velocità"));
+    h.addEventWithDate(QStringLiteral("01/01/2012"), 2, QStringLiteral("Recupero"), QStringLiteral(""));
+    return h;
+}
+
+DriverDataSet download(int points, const QString &plate, const QString &name)
+{
+    DriverDataSet set;
+    set.generalInfoData = overview(points, plate);
+    set.driverLicenseHistoryData = statement(name);
+    return set;
+}
+
+int countRows(const QString &sql)
+{
+    SqlStatement q = DbManager::instance()->prepare(sql);
+    return q.step() ? int(q.integer(0)) : -100;
+}
+
+QString passwordColumn(const QString &user)
+{
+    SqlStatement q = DbManager::instance()->prepare(QStringLiteral("SELECT Password FROM Users WHERE Username = ?"));
+    q.bind(1, user);
+    return q.step() ? q.text(0) : QStringLiteral("<no row>");
+}
+
+QByteArray databaseBytes()
+{
+    QFile file(DbManager::instance()->databasePath());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class DriverRecordsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto store = std::make_unique<MemoryCredentialStore>(true);
+        credentials = store.get();
+        CredentialStore::setCurrent(std::move(store));
+        db = DbManager::instance();
+        ASSERT_TRUE(db->isOpen());
+    }
+    void TearDown() override { CredentialStore::setCurrent(nullptr); }
+
+    TestDataDir dir;
+    DbManager *db = nullptr;
+    MemoryCredentialStore *credentials = nullptr;
+};
+
+TEST_F(DriverRecordsStoreTest, StoredDownloadReadsBackEqualAndComplete)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("pw")));
+
+    EXPECT_TRUE(db->isUserStored(QStringLiteral("mario")));
+    EXPECT_FALSE(db->isUserStored(QStringLiteral("Mario")));
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("mario")), 18);
+    EXPECT_EQ(db->getRealNameForUserWithUsername(QStringLiteral("mario")), QStringLiteral("Mario Rossi"));
+
+    const auto general = db->getGeneralDataForUser(QStringLiteral("mario"));
+    ASSERT_TRUE(general);
+    ASSERT_EQ(general->vehicles().size(), 1);
+    const VehicleData &v = general->vehicles().first();
+    // The power comes back in the database's number form and the horsepower is computed again.
+    EXPECT_EQ(v.powerKwString, QStringLiteral("75.0"));
+    EXPECT_FLOAT_EQ(v.powerKwFloat, 75.0f);
+    EXPECT_FLOAT_EQ(v.powerCvFloat, float(75.0 * 1.359));
+    EXPECT_EQ(v.plateNumber, QStringLiteral("AB123CD"));
+    EXPECT_EQ(v.revisionExpirationDate, QStringLiteral("31/10/2027"));
+    ASSERT_EQ(general->assistanceCenters().size(), 1);
+    // A double quote in a value is stored exactly.
+    EXPECT_TRUE(general->assistanceCenters().first().isEqual(overview(0, "X").assistanceCenters().first()));
+    // Only the power text differs from the page's record.
+    EXPECT_FALSE(overview(18, QStringLiteral("AB123CD")).isEqual(*general));
+    EXPECT_TRUE(overview(18, QStringLiteral("AB123CD"), QStringLiteral("75.0")).isEqual(*general));
+
+    const DriverLicenseHistoryPageData history = db->getDriverLicenseHistoryForUser(QStringLiteral("mario"));
+    EXPECT_TRUE(statement(QStringLiteral("Mario Rossi")).isEqual(history));
+    ASSERT_EQ(history.events().size(), 2);
+    EXPECT_EQ(history.events().at(0).pointsDelta, -5);
+    EXPECT_EQ(history.events().at(1).cause, QStringLiteral(""));
+
+    // The personal-data row of an absent record holds "(null)" in each column.
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE Name = '(null)' AND AlertDriverLicense = '(null)'")), 1);
+
+    const QList<VehicleData> all = db->getAllStoredVehicles();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.first().powerKwString, QStringLiteral("75.0"));
+}
+
+TEST_F(DriverRecordsStoreTest, StoringAgainReplacesTheProfile)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("pw")));
+    const int firstId = db->getUserIdForUser(QStringLiteral("mario"));
+    ASSERT_GT(firstId, 0);
+
+    ASSERT_TRUE(db->storeData(download(12, QStringLiteral("ZZ999ZZ"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("pw2")));
+    const int secondId = db->getUserIdForUser(QStringLiteral("mario"));
+    EXPECT_GT(secondId, firstId);
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM Users")), 1);
+    for (const char *table : {"Vehicle", "RevisionCenter", "DriverAdditionalData", "UserInfo"})
+        EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1) << table;
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM DriverLicenseHistory")), 2);
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM Vehicle WHERE UserId = %1").arg(secondId)), 1);
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("mario")), 12);
+    EXPECT_EQ(db->getGeneralDataForUser(QStringLiteral("mario"))->vehicles().first().plateNumber,
+              QStringLiteral("ZZ999ZZ"));
+    // The same keyring entry is reused and now holds the new password.
+    EXPECT_EQ(credentials->entryCount(), 1);
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("pw2"));
+}
+
+TEST_F(DriverRecordsStoreTest, RemovingOneOfTwoProfilesLeavesTheOther)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("pw-m")));
+    ASSERT_TRUE(db->storeData(download(20, QStringLiteral("CD456EF"), QStringLiteral("Anna Bianchi")),
+                              QStringLiteral("anna"), QStringLiteral("pw-a")));
+    EXPECT_EQ(db->getUsersList(), QStringList({"anna", "mario"}));
+    const int annaId = db->getUserIdForUser(QStringLiteral("anna"));
+
+    int rebuilds = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().addObserver(&context, QStringLiteral("expirationsDataChangedNotification"),
+                                                    [&](const Notification &) { ++rebuilds; });
+    db->removeAllDataForUser(QStringLiteral("mario"));
+
+    EXPECT_EQ(rebuilds, 1) << "removing a profile rebuilds the deadlines";
+    EXPECT_EQ(db->getUsersList(), QStringList({"anna"}));
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("anna")), QStringLiteral("pw-a"));
+    EXPECT_EQ(credentials->entryCount(), 1) << "the removed profile's password is forgotten";
+    for (const char *table : {"Vehicle", "RevisionCenter", "DriverAdditionalData", "UserInfo"}) {
+        EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1) << table;
+        EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UserId = %2").arg(table).arg(annaId)), 1) << table;
+    }
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM DriverLicenseHistory WHERE UserId = %1").arg(annaId)), 2);
+    EXPECT_EQ(db->getAdditionalDataForUserByUsername(QStringLiteral("anna"))->driverName, QStringLiteral("Anna Bianchi"));
+}
+
+TEST_F(DriverRecordsStoreTest, LookupsOfMissingOrAmbiguousProfiles)
+{
+    EXPECT_EQ(db->getUserIdForUser(QString()), -1);
+    EXPECT_EQ(db->getUserIdForUser(QStringLiteral("nessuno")), -1);
+    EXPECT_FALSE(db->getGeneralDataForUser(QStringLiteral("nessuno")));
+    const DriverLicenseHistoryPageData empty = db->getDriverLicenseHistoryForUser(QStringLiteral("nessuno"));
+    EXPECT_TRUE(empty.events().isEmpty());
+    EXPECT_FALSE(empty.additionalDriverData);
+    EXPECT_FALSE(db->getLastUpdateDateForUser(QStringLiteral("nessuno")));
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("nessuno")), -1);
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("nessuno")));
+
+    // A profile without holder data: the real name is the user name.
+    ASSERT_TRUE(db->storeUserWithName(QStringLiteral("solo"), QStringLiteral("pw"), 7));
+    EXPECT_EQ(db->getRealNameForUserWithUsername(QStringLiteral("solo")), QStringLiteral("solo"));
+    EXPECT_FALSE(db->getAdditionalDataForUserByUsername(QStringLiteral("solo")));
+    const auto last = db->getLastUpdateDateForUser(QStringLiteral("solo"));
+    ASSERT_TRUE(last);
+    EXPECT_NEAR(*last, QDateTime::currentSecsSinceEpoch(), 5.0);
+
+    // Two rows with one name (never created by the store) make the name ambiguous.
+    ASSERT_TRUE(db->execBatch(QStringLiteral("INSERT INTO Users(Username, Password, LastUpdateDate, DriverLicensePoints) "
+                                             "VALUES('doppio', '', 0, 1); INSERT INTO Users(Username, Password, "
+                                             "LastUpdateDate, DriverLicensePoints) VALUES('doppio', '', 0, 2)")));
+    EXPECT_EQ(db->getUserIdForUser(QStringLiteral("doppio")), -1);
+    EXPECT_FALSE(db->getGeneralDataForUser(QStringLiteral("doppio")));
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("doppio")), 2) << "the last row counts";
+}
+
+TEST_F(DriverRecordsStoreTest, AbsentExpiryReadsBackAsND)
+{
+    DriverDataSet set = download(10, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi"));
+    set.driverLicenseHistoryData = statement(QStringLiteral("Mario Rossi"), std::nullopt);
+    ASSERT_TRUE(db->storeData(set, QStringLiteral("mario"), QStringLiteral("pw")));
+    const auto d = db->getAdditionalDataForUserByUsername(QStringLiteral("mario"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->licenseExpirationDate, QStringLiteral("ND"));
+    EXPECT_EQ(d->driverLicenseNumber, QStringLiteral("U1A2B3C4D5"));
+}
+
+TEST_F(DriverRecordsStoreTest, CheckVehicleExistsIgnoresBlanksAndCase)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("A")), QStringLiteral("a"),
+                              QStringLiteral("pw")));
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("DUP111X"), QStringLiteral("B")), QStringLiteral("b"),
+                              QStringLiteral("pw")));
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("dup111x"), QStringLiteral("C")), QStringLiteral("c"),
+                              QStringLiteral("pw")));
+    const struct {
+        const char *plate;
+        int expected;
+    } cases[] = {
+        {"  ab123cd \n", 1}, {"AB123CD", 1}, {"AB123C", 0}, {"ZZ999ZZ", 0}, {"Dup111X", -1}, {"x' OR '1'='1", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db->checkVehicleExists(QString::fromUtf8(c.plate)), c.expected) << c.plate;
+}
+
+TEST(DriverRecordsStoreNoDatabase, CheckVehicleExistsWithoutDatabase)
+{
+    TestDataDir dir;
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(true));
+    // A documents "folder" that is a file: the database cannot be opened.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FSUtils::setDocumentsDirectoryOverride(blocker.fileName());
+    DbManager::resetInstance();
+    ASSERT_FALSE(DbManager::instance()->isOpen());
+    EXPECT_EQ(DbManager::instance()->checkVehicleExists(QStringLiteral("AB123CD")), -2);
+    EXPECT_TRUE(DbManager::instance()->getUsersList().isEmpty());
+    EXPECT_FALSE(DbManager::instance()->storeData(download(1, "AB123CD", "A"), QStringLiteral("a"), QStringLiteral("pw")));
+    CredentialStore::setCurrent(nullptr);
+}
+
+TEST_F(DriverRecordsStoreTest, FailedStoreKeepsThePreviousRecords)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("pw")));
+    const int id = db->getUserIdForUser(QStringLiteral("mario"));
+    const auto before = db->getGeneralDataForUser(QStringLiteral("mario"));
+    const DriverLicenseHistoryPageData historyBefore = db->getDriverLicenseHistoryForUser(QStringLiteral("mario"));
+
+    // The history rows of the new download cannot be written.
+    ASSERT_TRUE(db->execBatch(QStringLiteral("CREATE TRIGGER failHistory BEFORE INSERT ON DriverLicenseHistory "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    EXPECT_FALSE(db->storeData(download(3, QStringLiteral("ZZ999ZZ"), QStringLiteral("Altro Nome")),
+                               QStringLiteral("mario"), QStringLiteral("pw")));
+
+    EXPECT_EQ(db->getUserIdForUser(QStringLiteral("mario")), id);
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("mario")), 18);
+    const auto after = db->getGeneralDataForUser(QStringLiteral("mario"));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(before->isEqual(*after));
+    EXPECT_TRUE(historyBefore.isEqual(db->getDriverLicenseHistoryForUser(QStringLiteral("mario"))));
+    EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM Vehicle")), 1);
+
+    // The store works again once the cause is gone.
+    ASSERT_TRUE(db->execBatch(QStringLiteral("DROP TRIGGER failHistory")));
+    EXPECT_TRUE(db->storeData(download(3, QStringLiteral("ZZ999ZZ"), QStringLiteral("Altro Nome")),
+                              QStringLiteral("mario"), QStringLiteral("pw")));
+    EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("mario")), 3);
+}
+
+TEST_F(DriverRecordsStoreTest, PasswordNeverInTheDatabaseFile)
+{
+    const QString secret = QStringLiteral("Sgr3t0&=+Unico!");
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), secret));
+    db->updateLastUpdateDate(QStringLiteral("mario"), secret);
+    EXPECT_TRUE(passwordColumn(QStringLiteral("mario")).startsWith(QLatin1String(kPasswordReferencePrefix)));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), secret);
+
+    DbManager::resetInstance(); // flush and close the file
+    const QByteArray bytes = databaseBytes();
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+    EXPECT_TRUE(bytes.contains("AB123CD"));
+    EXPECT_EQ(DbManager::instance()->getPasswordForUser(QStringLiteral("mario")), secret);
+}
+
+TEST_F(DriverRecordsStoreTest, WithoutKeyringNoPasswordIsKept)
+{
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("Sgr3t0Unico")));
+    EXPECT_TRUE(db->isUserStored(QStringLiteral("mario")));
+    EXPECT_EQ(passwordColumn(QStringLiteral("mario")), QString());
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
+    DbManager::resetInstance();
+    EXPECT_FALSE(databaseBytes().contains("Sgr3t0Unico"));
+}
+
+TEST_F(DriverRecordsStoreTest, ClearPasswordsOfAnOlderFileAreMovedToTheKeyring)
+{
+    ASSERT_TRUE(db->execBatch(QStringLiteral("INSERT INTO Users(Username, Password, LastUpdateDate, DriverLicensePoints) "
+                                             "VALUES('vecchio', 'Chiaro1', 0, 5); INSERT INTO Users(Username, Password, "
+                                             "LastUpdateDate, DriverLicensePoints) VALUES('antico', 'Chiaro2', 0, 5)")));
+    // Reading one moves it at once.
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("vecchio")), QStringLiteral("Chiaro1"));
+    EXPECT_TRUE(passwordColumn(QStringLiteral("vecchio")).startsWith(QLatin1String(kPasswordReferencePrefix)));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("vecchio")), QStringLiteral("Chiaro1"));
+
+    // Without a keyring the clear text stays where it is (nothing is lost).
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    EXPECT_EQ(db->secureStoredPasswords(), 1);
+    EXPECT_EQ(passwordColumn(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
+
+    auto keyring = std::make_unique<MemoryCredentialStore>(true);
+    MemoryCredentialStore *raw = keyring.get();
+    CredentialStore::setCurrent(std::move(keyring));
+    EXPECT_EQ(db->secureStoredPasswords(), 0);
+    EXPECT_EQ(raw->entryCount(), 1);
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
+    DbManager::resetInstance();
+    const QByteArray bytes = databaseBytes();
+    EXPECT_FALSE(bytes.contains("Chiaro1"));
+    EXPECT_FALSE(bytes.contains("Chiaro2"));
+}
+
+} // namespace

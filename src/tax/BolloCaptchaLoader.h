@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <QNetworkReply>
+
+// Prepares a lookup without a web view: loads the agency's form page (which starts the
+// session's cookies) and then the image check through the same cookie jar, and hands the image
+// to the caller. The lookup itself then goes through HttpBolloInfoGetterByPlate with the
+// characters the user read from the image.
+class BolloCaptchaLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BolloCaptchaLoader(QObject *parent = nullptr);
+    ~BolloCaptchaLoader() override;
+
+    // Starts loading; a running load is started over.
+    void load();
+    void cancel();
+    bool isRunning() const { return m_reply != nullptr; }
+
+signals:
+    // The image bytes and their content type as the server sent it (e.g. "image/png").
+    void captchaReady(const QByteArray &image, const QString &contentType);
+    // An Italian message for the user.
+    void failed(const QString &message);
+
+private:
+    enum class Step { Idle, FormPage, Captcha };
+    void start(Step step, const QString &url);
+    void replyFinished();
+    void limitReached();
+    void fail(const QString &message);
+    void drop(bool abort);
+
+    Step m_step = Step::Idle;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_limit;
+};

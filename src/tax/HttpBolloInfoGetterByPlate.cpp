@@ -4,6 +4,7 @@
 #include "app/Logging.h"
 #include "app/NetworkAccess.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -51,6 +52,11 @@ HttpBolloInfoGetterByPlate::~HttpBolloInfoGetterByPlate()
         m_connection->abort();
         m_connection->deleteLater();
     }
+}
+
+std::shared_ptr<HttpBolloInfoGetterByPlate> HttpBolloInfoGetterByPlate::create()
+{
+    return std::make_shared<HttpBolloInfoGetterByPlate>();
 }
 
 QString HttpBolloInfoGetterByPlate::submitUrl()
@@ -129,6 +135,7 @@ void HttpBolloInfoGetterByPlate::getData()
     connect(reply, &QNetworkReply::finished, this, &HttpBolloInfoGetterByPlate::finished);
     m_timeoutTimer.start(NetworkTimeouts::current().requestLimit);
     m_timeoutTimer2.start(NetworkTimeouts::current().slowNotice);
+    m_self = weak_from_this().lock();
     emit runningChanged(true);
 }
 
@@ -201,6 +208,14 @@ void HttpBolloInfoGetterByPlate::dropConnection(bool abort)
         reply->deleteLater();
         emit runningChanged(false);
     }
+    releaseSelf();
+}
+
+void HttpBolloInfoGetterByPlate::releaseSelf()
+{
+    // Let go on the next turn of the event loop: the caller is still running inside this object.
+    if (std::shared_ptr<HttpBolloInfoGetterByPlate> self = std::move(m_self))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
 }
 
 void HttpBolloInfoGetterByPlate::cancelRequest()

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class HttpBolloInfoGetterByPlate;
@@ -28,7 +29,9 @@ public:
 
 // One tax lookup on the revenue agency's calculation service: a single POST of the calculation
 // form with the plate, the vehicle category and the characters of the image check. Used once.
-class HttpBolloInfoGetterByPlate : public QObject
+// A client made with create() keeps itself alive while its request runs, so that its creator
+// may hold it only to be able to cancel it.
+class HttpBolloInfoGetterByPlate : public QObject, public std::enable_shared_from_this<HttpBolloInfoGetterByPlate>
 {
     Q_OBJECT
 public:
@@ -36,6 +39,7 @@ public:
     enum Category { Autoveicolo = 0, Motoveicolo = 1, Rimorchio = 2, UnknownCategory = 3 };
 
     explicit HttpBolloInfoGetterByPlate(QObject *parent = nullptr);
+    static std::shared_ptr<HttpBolloInfoGetterByPlate> create();
     ~HttpBolloInfoGetterByPlate() override;
 
     static QString dataKey() { return QStringLiteral("bolloDataByPlateDataKey"); }
@@ -85,6 +89,7 @@ private:
     void requestTimeout();
     void userFeedback();
     void dropConnection(bool abort);
+    void releaseSelf();
 
     HttpBolloByPlateGetterDelegate *m_delegate = nullptr;
     QString m_plate;
@@ -94,4 +99,5 @@ private:
     QByteArray m_receivedData;
     QTimer m_timeoutTimer;  // whole-request limit
     QTimer m_timeoutTimer2; // slow-answer notice
+    std::shared_ptr<HttpBolloInfoGetterByPlate> m_self; // set while a request runs
 };

@@ -137,3 +137,15 @@ TEST(BolloInfoByPlatePage, UnreadablePagesGiveNoRecord)
     for (const auto &c : cases)
         EXPECT_FALSE(parse(c.html).has_value()) << c.name;
 }
+
+// The HTML handed over by the web-form route is the page's body as text, encoded as UTF-8 and
+// without a character-set declaration.
+TEST(BolloInfoByPlatePage, ReadsUtf8WithoutCharsetDeclaration)
+{
+    QByteArray html = readFixture("risposta_bollo.html");
+    html = replaceNth(html, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />", "");
+    html = replaceNth(html, ">LOMBARDIA<", QString::fromUtf8(">FORLÌ-CESENA è<").toUtf8());
+    const auto data = parse(html);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->region, QString::fromUtf8("Forlì-cesena È"));
+}

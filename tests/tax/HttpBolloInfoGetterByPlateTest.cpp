@@ -370,3 +370,27 @@ TEST_F(TaxClientTest, CancelledOrPlatelessLookupsReportNothing)
     EXPECT_EQ(recorder.outcomes(), 0);
     EXPECT_EQ(recorder.slowNotices, 0);
 }
+
+// A client made with create() lives until its outcome even when its creator lets go of it.
+TEST_F(TaxClientTest, CreatedClientKeepsItselfAliveUntilItsOutcome)
+{
+    ShortTimeouts timeouts(5s, 5s, 10s);
+    LocalHttpServer server;
+    server.server().route(kSubmitPath, [](const QHttpServerRequest &) {
+        return QHttpServerResponse("text/html", QByteArray("<html>ok</html>"));
+    });
+    pointAt(server.baseUrl().toString());
+    Recorder recorder;
+    std::weak_ptr<HttpBolloInfoGetterByPlate> watch;
+    {
+        std::shared_ptr<HttpBolloInfoGetterByPlate> client = HttpBolloInfoGetterByPlate::create();
+        client->setDelegate(&recorder);
+        client->setPlate("AB123CD");
+        client->getData();
+        watch = client;
+    }
+    EXPECT_FALSE(watch.expired());
+    ASSERT_TRUE(waitUntil([&] { return recorder.outcomes() > 0; }));
+    EXPECT_EQ(recorder.pages.size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return watch.expired(); }));
+}

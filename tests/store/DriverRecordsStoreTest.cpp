@@ -219,6 +219,26 @@ TEST_F(DriverRecordsStoreTest, AbsentExpiryReadsBackAsND)
     EXPECT_EQ(d->driverLicenseNumber, QStringLiteral("U1A2B3C4D5"));
 }
 
+TEST_F(DriverRecordsStoreTest, PersonalDataFieldsGoToTheirColumns)
+{
+    DriverDataSet set = download(10, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi"));
+    UserInfoPageData info;
+    info.fields[0] = QStringLiteral("Mario");
+    info.fields[2] = QStringLiteral("RSSMRA80A01D704X");
+    info.fields[24] = QStringLiteral("sì");
+    set.userInfoData = info;
+    ASSERT_TRUE(db->storeData(set, QStringLiteral("mario"), QStringLiteral("pw")));
+    SqlStatement q = db->prepare(QStringLiteral("SELECT Name, Surname, FiscalCode, AlertDriverLicense, UserId FROM UserInfo"));
+    ASSERT_TRUE(q.step());
+    EXPECT_EQ(q.text(0), QStringLiteral("Mario"));
+    EXPECT_FALSE(q.isNull(1));
+    EXPECT_EQ(q.text(1), QString()) << "absent fields become empty texts";
+    EXPECT_EQ(q.text(2), QStringLiteral("RSSMRA80A01D704X"));
+    EXPECT_EQ(q.text(3), QStringLiteral("sì"));
+    EXPECT_EQ(q.integer(4), db->getUserIdForUser(QStringLiteral("mario")));
+    EXPECT_FALSE(q.step());
+}
+
 TEST_F(DriverRecordsStoreTest, CheckVehicleExistsIgnoresBlanksAndCase)
 {
     ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("A")), QStringLiteral("a"),

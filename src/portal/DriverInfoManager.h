@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class HttpBolloInfoGetterByPlate;
+
 // Names of the update manager's notifications (posted on the default notification centre with
 // the manager as sender). The outcome notifications carry PortalKeys::userNameDataKey and
 // PortalKeys::passwordDataKey; "userInfoChanged", "userInfoNotChanged" and "serverSlowToAnswer"
@@ -58,6 +60,21 @@ public:
     static QStringList progressNotificationNames();
 
     // --- Vehicle tax ---
+    // (defined in tax/DriverInfoManagerTax.cpp)
+    // Starts a direct-route lookup with the characters of the image check and returns the
+    // client, which the caller keeps only to be able to cancel it.
+    std::shared_ptr<HttpBolloInfoGetterByPlate> updateBolloDataForPlate(const QString &plate, int category,
+                                                                        const QString &captcha = QString());
+    // Handles an answer page obtained elsewhere (the web-form route, a saved page) at once: every
+    // outcome notification has been posted when this returns.
+    void updateBolloDataForPlateWithHTML(const QString &plate, int category, const QString &html);
+    // Lookup results: parse, store, rebuild the deadlines and post "bolloInfoChanged" or
+    // "bolloInfoNotChanged" then "bolloInfoByPlateAvailable", or "bolloByPlateDataError".
+    void httpBolloGetterDataObtained(HttpBolloInfoGetterByPlate *getter, const QVariantMap &data);
+    // Posts "connectionErrorNotification" with the plate under "plateDataKey".
+    void httpBolloGetterConnectionError(HttpBolloInfoGetterByPlate *getter, const QString &plate);
+    // Whether the plate's tax record is missing, more than 20 days old or written in the future.
+    bool bolloDataNeedsUpateForPlate(const QString &plate) const;
     // --- end of vehicle tax ---
 
 private:

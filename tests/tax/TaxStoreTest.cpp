@@ -5,6 +5,7 @@
 #include "app/NotificationCenter.h"
 #include "store/DbManager.h"
 #include "tax/BolloByPlatePageData.h"
+#include "tax/BolloNextPayment.h"
 
 #include <QDateTime>
 
@@ -192,4 +193,30 @@ TEST(TaxStore, RemovingARecordRebuildsTheDeadlines)
         "SELECT COUNT(*) FROM Expirations WHERE PlateNumberIfBolloOrRevision = 'AB123CD' AND IsFinished = 1"));
     ASSERT_TRUE(done.step());
     EXPECT_EQ(done.integer(0), 1);
+}
+
+TEST(BolloNextPayment, DeadlinePlusValidityMonths)
+{
+    const struct {
+        const char *scadenza;
+        const char *validity;
+        const char *expected; // nullptr: no estimate
+    } cases[] = {
+        {"31/01/2013", "12", "31/01/2014"}, {"31/01/2013", "ND", "31/01/2014"}, {"31/01/2013", "0", "31/01/2014"},
+        {"31/01/2013", "6", "31/07/2013"},  {"31/08/2013", "6", "28/02/2014"}, {"29/02/2012", "12", "28/02/2013"},
+        {"5/7/2020", "4", "05/11/2020"},    {"02/2013", "12", nullptr},         {"ND", "12", nullptr},
+        {"31/02/2013", "12", nullptr},
+    };
+    for (const auto &c : cases) {
+        BolloByPlatePageData data = sampleRecord();
+        data.scadenza = QString::fromLatin1(c.scadenza);
+        data.mesiValidita = QString::fromLatin1(c.validity);
+        const std::optional<QDate> next = nextBolloPaymentEstimate(data);
+        if (!c.expected) {
+            EXPECT_FALSE(next.has_value()) << c.scadenza;
+            continue;
+        }
+        ASSERT_TRUE(next.has_value()) << c.scadenza;
+        EXPECT_EQ(next->toString("dd/MM/yyyy"), QString::fromLatin1(c.expected)) << c.scadenza << " + " << c.validity;
+    }
 }

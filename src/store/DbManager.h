@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deadlines/Expiration.h"
 #include "store/SqlStatement.h"
 
 #include <QList>
@@ -107,9 +108,61 @@ public:
 
     // === Deadlines (deadlines/) ===
 
+    // Table Expirations and the first-use flag of Version. Reads log preparation failures and
+    // then yield what they have; writes answer whether their statement ran.
+    QList<Expiration> getUnfinishedExpirations() const;  // pending, date ascending
+    QList<Expiration> getFinishedExpirations() const;    // completed, latest first
+    std::optional<Expiration> getExpirationWithId(int identifier) const;
+    bool expirationExistsWithId(int identifier) const;   // exactly one row
+    QList<Expiration> getAllExpirationsNotSetByTheUserAndFinished() const; // date ascending
+
+    // A user deadline; posts "expirationsDataChangedNotification".
+    bool addUserSetExpirationWithDate(const QDateTime &date, const QString &description, const QString &action);
+    // Rewrites description, action and date; plate, flags and Id stay. No notification.
+    bool updateExpirationWithId(int identifier, const Expiration &newData);
+    // Marks completed (true) or pending (false). No notification.
+    bool updateExpirationWithId(int identifier, bool newFinishedState);
+    // Deletes the row with that Id (offered for user deadlines only); posts the notification.
+    bool deleteUserSetExpirationWithId(int identifier);
+    bool storeLicenseExpiration(const Expiration &expiration);
+    bool storeRevisionExpiration(const Expiration &expiration);
+    bool storeBolloExpiration(const Expiration &expiration);
+    bool removeAllExpirationsNotSetByTheUserAndUnfinished();
+
+    // The automatic deadline of a profile's licence, a vehicle's inspection or a plate's tax
+    // payment; none when the source has no date that converts.
+    std::optional<Expiration> prepareExpirationForLicense(const QString &userName) const;
+    std::optional<Expiration> prepareExpirationForRevision(const VehicleData &vehicle) const;
+    std::optional<Expiration> prepareExpirationForBolloByPlate(const BolloByPlatePageData &data) const;
+    // Date texts to deadline dates (10:30:00 local time): "dd/mm/yyyy"; "Marzo 2013" (last day
+    // of the month); "dd/mm/yyyy" or "mm/yyyy" (last day of the month). None when the text does
+    // not convert or names a day that does not exist.
+    static std::optional<QDateTime> licenseExpirationDateToNSDate(const QString &text);
+    static std::optional<QDateTime> revisionExpirationDateToNSDate(const QString &text);
+    static std::optional<QDateTime> bolloDateToNSDate(const QString &text);
+
+    // Whether a rebuilt deadline is the old one: same description and a date less than
+    // `daysEpsilon` days away (exactly the same instant when `daysEpsilon` is 0). For a match
+    // with a tolerance, *outputedDiff receives the rounded day difference new minus old.
+    static bool isExpirationEqual(const Expiration &newExpiration, const Expiration &oldExpiration,
+                                  int daysEpsilon, int *outputedDiff);
+    // Id of a tax deadline of the plate, completed or not, lying less than `daysEpsilon` days
+    // from the deadline's date plus `validityMonths`; -1 when there is none.
+    int getBolloExpirationLike(const Expiration &expiration, int validityMonths, int daysEpsilon) const;
+    // `date` plus `months` (Gregorian, clamped to the month's last day).
+    static QDateTime getNextEstimateBolloPaymentDate(const QDateTime &date, int months);
+    // The validity months of a tax record as an integer, 12 when below 1 ("ND", 0).
+    static int validityMonthsForBollo(const QString &mesiValidita);
+    // Whether a completed tax deadline of the record's plate lies less than `daysEpsilon` days
+    // from its `scadenza`; false when `scadenza` is not a full day/month/year date.
+    bool isBolloPaidForData(const BolloByPlatePageData &data, int daysEpsilon) const;
+
     // Rebuilds the automatic deadlines from the stored driver and tax data; completed ones and
     // the user's own deadlines survive. Posts "expirationsDataChangedNotification" at the end.
     void updateExpirations();
+    void sendExpirationsChangedNotification() const;
+    bool isFirstTimeInNewRodidari() const;
+    bool checkHasEnteredRodidariFlag();
 
     // === Vehicle tax (tax/) ===
     // One tax record per plate in InfoBolloByPlate. Storing replaces the plate's row; removing

@@ -1,0 +1,121 @@
+#include "deadlines/CalendarExport.h"
+
+#include <QCryptographicHash>
+#include <QSaveFile>
+
+namespace CalendarExport {
+
+namespace {
+
+QString utcStamp(const QDateTime &when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// Appends one content line, folded so that no physical line exceeds 75 octets; a fold never
+// splits a UTF-8 sequence.
+void appendLine(QByteArray &out, const QString &line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    qsizetype start = 0;
+    int limit = 75;
+    while (utf8.size() - start > limit) {
+        qsizetype cut = start + limit;
+        while (cut > start && (quint8(utf8.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        out += utf8.mid(start, cut - start);
+        out += "\r\n ";
+        start = cut;
+        limit = 74; // the leading blank of a continuation line counts
+    }
+    out += utf8.mid(start);
+    out += "\r\n";
+}
+
+void appendAlarm(QByteArray &out, const QString &trigger, const QString &text)
+{
+    appendLine(out, QStringLiteral("BEGIN:VALARM"));
+    appendLine(out, QStringLiteral("ACTION:DISPLAY"));
+    appendLine(out, QStringLiteral("DESCRIPTION:") + escapeText(text));
+    appendLine(out, QStringLiteral("TRIGGER:") + trigger);
+    appendLine(out, QStringLiteral("END:VALARM"));
+}
+
+} // namespace
+
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u';')
+            out += QStringLiteral("\\;");
+        else if (c == u',')
+            out += QStringLiteral("\\,");
+        else if (c == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                continue; // CRLF counts once
+            out += QStringLiteral("\\n");
+        } else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString eventUid(const Expiration &expiration)
+{
+    if (expiration.setByUser())
+        return QStringLiteral("scadenza-utente-%1@motorina").arg(expiration.identifier());
+    const QString key = expiration.description() + u'\n' + expiration.plate() + u'\n'
+        + expiration.when().toLocalTime().date().toString(Qt::ISODate);
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("scadenza-%1@motorina").arg(QString::fromLatin1(digest));
+}
+
+QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &stamp)
+{
+    QByteArray out;
+    appendLine(out, QStringLiteral("BEGIN:VCALENDAR"));
+    appendLine(out, QStringLiteral("VERSION:2.0"));
+    appendLine(out, QStringLiteral("PRODID:-//Motorina//Scadenze//IT"));
+    appendLine(out, QStringLiteral("CALSCALE:GREGORIAN"));
+    appendLine(out, QStringLiteral("METHOD:PUBLISH"));
+    for (const Expiration &e : expirations) {
+        appendLine(out, QStringLiteral("BEGIN:VEVENT"));
+        appendLine(out, QStringLiteral("UID:") + eventUid(e));
+        appendLine(out, QStringLiteral("DTSTAMP:") + utcStamp(stamp));
+        appendLine(out, QStringLiteral("DTSTART:") + utcStamp(e.when()));
+        appendLine(out, QStringLiteral("DTEND:") + utcStamp(e.when().addSecs(3600)));
+        appendLine(out, QStringLiteral("SUMMARY:") + escapeText(e.description()));
+        appendLine(out, QStringLiteral("DESCRIPTION:") + escapeText(e.action()));
+        appendAlarm(out, QStringLiteral("-P1D"), e.description());
+        appendAlarm(out, QStringLiteral("-PT1H"), e.description());
+        appendLine(out, QStringLiteral("END:VEVENT"));
+    }
+    appendLine(out, QStringLiteral("END:VCALENDAR"));
+    return out;
+}
+
+bool writeFile(const QString &path, const QList<Expiration> &expirations, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(toICalendar(expirations));
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace CalendarExport

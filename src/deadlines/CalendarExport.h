@@ -1,0 +1,30 @@
+#pragma once
+
+#include "deadlines/Expiration.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// iCalendar (RFC 5545) export of deadlines: one VEVENT per deadline, starting at its date and one
+// hour long, titled with the description and noted with the action, with two reminders (one day
+// and one hour before). Each event's UID depends only on what the deadline is, so importing the
+// file again after a rebuild updates the events instead of duplicating them.
+namespace CalendarExport {
+
+// The UID of a deadline's event: a user deadline by its row, an automatic one by its
+// description, plate and day (its row changes at every rebuild).
+QString eventUid(const Expiration &expiration);
+
+// The calendar text (UTF-8, CRLF line ends, long lines folded). `stamp` is the DTSTAMP.
+QByteArray toICalendar(const QList<Expiration> &expirations,
+                       const QDateTime &stamp = QDateTime::currentDateTimeUtc());
+
+// Writes the calendar to `path`; false with *error set when the file cannot be written.
+bool writeFile(const QString &path, const QList<Expiration> &expirations, QString *error = nullptr);
+
+// Escapes a TEXT value (backslash, semicolon, comma, line breaks).
+QString escapeText(const QString &text);
+
+} // namespace CalendarExport

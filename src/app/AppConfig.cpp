@@ -21,7 +21,7 @@ const QVariantMap &AppConfig::defaults()
         {"tax/submit_base_url", "https://servizi1.agenziaentrate.gov.it"},
         {"stolen/base_url", "http://www.crimnet.dcpc.interno.it"},
         {"reports/base_url", "https://segnalazioni.motorina.it"},
-        {"reports/hash_text", "mtrn"},
+        {"reports/hash_text", ""},
         {"links/product_site", "https://www.motorina.it"},
         {"links/maker_site", "https://www.motorina.it/sviluppo"},
         {"links/support_url", "https://www.motorina.it/supporto"},

@@ -12,6 +12,7 @@ struct NetworkTimeouts {
     std::chrono::milliseconds slowNotice{7000};    // "the server is slow" notice
     std::chrono::milliseconds requestTimeout{15000}; // one request without an answer
     std::chrono::milliseconds requestLimit{90000};   // the whole exchange
+    std::chrono::milliseconds uploadTimeout{120000}; // an upload without progress
 
     static NetworkTimeouts &current();
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using anprtest::config_from_text;
+using anprtest::draw_plate;
 using anprtest::entry;
 
 namespace {
@@ -49,23 +50,6 @@ RunShape run_of(const std::vector<XBlob> &run)
     if (run.empty())
         return {0, -1, -1};
     return {run.size(), run.front().x, run.back().x};
-}
-
-// A light card with dark characters drawn in the Hershey font, squeezed horizontally to the
-// narrow proportions of plate characters. Origins are given in the final image.
-cv::Mat draw_plate(const std::vector<std::pair<std::string, cv::Point>> &rows, cv::Size size)
-{
-    constexpr int kStretch = 2;
-    cv::Mat wide(size.height, size.width * kStretch, CV_8UC3, cv::Scalar(215, 220, 225));
-    for (const auto &[text, origin] : rows) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            const cv::Point at((origin.x + 30 * static_cast<int>(i)) * kStretch, origin.y);
-            cv::putText(wide, text.substr(i, 1), at, cv::FONT_HERSHEY_SIMPLEX, 1.5, cv::Scalar(25, 25, 25), 7, cv::LINE_8);
-        }
-    }
-    cv::Mat image;
-    cv::resize(wide, image, size, 0, 0, cv::INTER_AREA);
-    return image;
 }
 
 bool only_binary(const cv::Mat &image)

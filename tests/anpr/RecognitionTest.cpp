@@ -352,3 +352,44 @@ TEST(XPlateEngineScan, RefusesSmallImagesAndMissingModels)
     EXPECT_EQ(*plate, "");
     EXPECT_FALSE(valid);
 }
+
+namespace {
+
+bool italian_layout(const std::string &plate)
+{
+    if (plate.size() != 7)
+        return false;
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || c == '?'; };
+    auto digit = [](char c) { return (c >= '0' && c <= '9') || c == '?'; };
+    return letter(plate[0]) && letter(plate[1]) && digit(plate[2]) && digit(plate[3]) && digit(plate[4])
+        && (letter(plate[5]) || digit(plate[5])) && (letter(plate[6]) || digit(plate[6]));
+}
+
+} // namespace
+
+TEST(XPlateEngineScan, DrawnCropsGiveReadingsInTheItalianLayout)
+{
+    XPlateEngine engine(config_from_text(anprtest::random_model_text()), "/tmp");
+    for (bool square : {false, true}) {
+        SCOPED_TRACE(square ? "square" : "rect");
+        const cv::Mat crop = square ? anprtest::square_crop() : anprtest::rect_crop();
+        bool valid = false;
+        float min_acc = 0.0f, avg_acc = 0.0f;
+        const auto plate = engine.scan(crop, square, true, valid, min_acc, avg_acc);
+        ASSERT_TRUE(plate.has_value());
+        EXPECT_TRUE(valid);
+        EXPECT_TRUE(italian_layout(*plate)) << *plate;
+        EXPECT_GE(min_acc, 0.0f);
+        EXPECT_LE(avg_acc, 1.0f / 5.0f);
+        // One frame alone reads the same, without touching the history.
+        const size_t stored = engine.history().size();
+        engine.reset();
+        const auto single = engine.scan_single(crop, square);
+        ASSERT_TRUE(single.has_value());
+        EXPECT_TRUE(italian_layout(*single)) << *single;
+        EXPECT_TRUE(engine.history().empty());
+        EXPECT_EQ(stored, 1u);
+    }
+    // A frame without a plate is no reading.
+    EXPECT_FALSE(engine.scan_single(cv::Mat(75, 268, CV_8UC3, cv::Scalar(200, 200, 200)), false));
+}

@@ -11,6 +11,12 @@
 #include <optional>
 
 struct sqlite3;
+
+// Cost log records (costs/).
+struct CostsGroup;
+struct MaintenanceTask;
+struct MaintenanceTaskType;
+struct MaintenanceVehicle;
 struct BolloByPlatePageData;
 // Driver records (portal/DriverRecords.h, store/DriverRecordsStore.h).
 struct VehicleData;
@@ -178,6 +184,35 @@ public:
     std::optional<double> getLastUpdateDateForBolloInfoForPlate(const QString &plate) const;
 
     // === Cost log (costs/) ===
+    // Plates of costs and vehicles are texts compared as each statement says (most reads
+    // without regard to case, the deletion checks and per-plate totals exactly); "trimmed"
+    // plates lose white space and line breaks at both ends first. Failures are logged as
+    // "Error: failed to prepare statement with message '%s'.".
+
+    // Writes; true on success. Costs and prices are narrowed to single precision and rounded
+    // by the statement's format (cost two decimals, price per litre three).
+    bool setMaintenanceTask(const MaintenanceTask &task) const; // update when _id > 0, else insert
+    bool createMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
+    bool updateMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
+    bool deleteMaintenanceTask(int taskId) const;
+    bool deleteMaintenanceVehicle(const QString &plate) const; // exact plate; costs stay
+
+    // Reads.
+    QList<MaintenanceVehicle> getMaintenanceVehicles() const;
+    QList<MaintenanceVehicle> getMaintenanceVehiclesExcept(const QString &plate) const;
+    MaintenanceVehicle getMaintenanceVehicle(const QString &plate) const; // all fields absent when missing
+    int checkMaintenanceVehicleExists(const QString &plate) const; // 1, 0, -1 several, -2 no database
+    bool canDeleteMaintenanceVehicle(const QString &plate) const; // no cost carries exactly this plate
+    QList<MaintenanceTaskType> getMaintenanceTaskTypes() const;
+    std::optional<MaintenanceTaskType> getDefaultTaskType() const; // nothing without a database
+    QList<MaintenanceTaskType> getMaintenanceTasksTotalForVehicle(const QString &plate) const;
+    QList<MaintenanceTask> getMaintenanceTasksForVehicle(const QString &plate) const; // newest first
+    MaintenanceTask getMaintenanceTask(int taskId) const; // all fields absent when missing
+    QList<MaintenanceTask> getFuelMaintenanceTasksForVehicle(const QString &plate) const; // newest first
+    qint64 getLongestKilometer(const QString &plate) const;
+    float getDefaultFuelCost() const;
+    // Months from the earliest with costs (at most 12 back) to the latest, gaps filled with empty months.
+    QList<CostsGroup> getMaintenanceCostsForVehicle(const QString &plate) const;
 
 private:
     DbManager();

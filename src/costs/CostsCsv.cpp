@@ -1,0 +1,276 @@
+#include "costs/CostsCsv.h"
+
+#include "costs/CostFormat.h"
+#include "costs/MaintenanceVehicle.h"
+#include "store/DbManager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString quoted(const QString &field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r')))
+        return field;
+    QString escaped = field;
+    escaped.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+struct CsvRecord {
+    int line = 0; // line where the record starts, from 1
+    QStringList fields;
+};
+
+// RFC 4180 records; quoted fields may span lines. false on an unterminated quote.
+bool splitRecords(const QString &text, QList<CsvRecord> *records, int *badLine)
+{
+    CsvRecord record;
+    QString field;
+    bool inQuotes = false;
+    bool fieldStarted = false;
+    int line = 1;
+    record.line = 1;
+    auto endRecord = [&] {
+        if (fieldStarted || !record.fields.isEmpty() || !field.isEmpty())
+            record.fields.append(field);
+        if (!(record.fields.size() == 1 && record.fields.first().trimmed().isEmpty()) && !record.fields.isEmpty())
+            records->append(record);
+        record = CsvRecord();
+        field.clear();
+        fieldStarted = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && field.isEmpty()) {
+            inQuotes = true;
+            fieldStarted = true;
+        } else if (c == QLatin1Char(',')) {
+            record.fields.append(field);
+            field.clear();
+            fieldStarted = true;
+        } else if (c == QLatin1Char('\r')) {
+            // Part of a CRLF line end.
+        } else if (c == QLatin1Char('\n')) {
+            endRecord();
+            ++line;
+            record.line = line;
+        } else {
+            field += c;
+        }
+    }
+    if (inQuotes) {
+        *badLine = record.line;
+        return false;
+    }
+    endRecord();
+    return true;
+}
+
+bool readNumber(QString text, double *value)
+{
+    text = text.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+} // namespace
+
+QString CostsCsv::header()
+{
+    return QStringLiteral("data,categoria,km,costo,prezzo_litro,pieno,note");
+}
+
+QString CostsCsv::exportText(const QString &plate, int *count)
+{
+    int written = 0;
+    DbManager *db = DbManager::instance();
+    QList<MaintenanceTask> tasks = db->getMaintenanceTasksForVehicle(plate);
+    std::reverse(tasks.begin(), tasks.end());
+    QString text = header() + QLatin1Char('\n');
+    for (const MaintenanceTask &listed : std::as_const(tasks)) {
+        // The list read leaves out the notes.
+        const MaintenanceTask task = db->getMaintenanceTask(listed._id.value_or(0));
+        if (!task._id)
+            continue;
+        // Local time with its offset, so that the hour repeated when summer time ends reads back right.
+        const QDateTime when =
+            QDateTime::fromMSecsSinceEpoch(qint64(std::llround(task._date.value_or(0) * 1000.0))).toLocalTime();
+        const QStringList fields = {
+            when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate),
+            task.taskTypeName,
+            QString::number(task.kms.value_or(0)),
+            CostFormat::fixed(task.cost.value_or(0), 2),
+            CostFormat::fixed(task.costPerUnit.value_or(0), 3),
+            task.isFull.value_or(false) ? QStringLiteral("1") : QStringLiteral("0"),
+            task.notes,
+        };
+        QStringList line;
+        for (const QString &field : fields)
+            line << quoted(field);
+        text += line.join(QLatin1Char(',')) + QLatin1Char('\n');
+        ++written;
+    }
+    if (count)
+        *count = written;
+    return text;
+}
+
+bool CostsCsv::exportToFile(const QString &plate, const QString &path, QString *error, int *count)
+{
+    int written = 0;
+    const QString text = exportText(plate, &written);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (count)
+        *count = written;
+    return true;
+}
+
+bool CostsCsv::parse(const QString &text, const QList<MaintenanceTaskType> &categories,
+                     QList<MaintenanceTask> *tasks, QString *error)
+{
+    auto fail = [error](int line, const QString &why) {
+        if (error)
+            *error = QStringLiteral("Riga %1: %2").arg(line).arg(why);
+        return false;
+    };
+    QList<CsvRecord> records;
+    int badLine = 0;
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF)))
+        body.remove(0, 1);
+    if (!splitRecords(body, &records, &badLine))
+        return fail(badLine, QStringLiteral("virgolette non chiuse"));
+    if (records.isEmpty() || records.first().fields.join(QLatin1Char(',')).trimmed().toLower() != header())
+        return fail(1, QStringLiteral("intestazione attesa \"%1\"").arg(header()));
+
+    QList<MaintenanceTask> parsed;
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const CsvRecord &record = records.at(r);
+        if (record.fields.size() != 7)
+            return fail(record.line, QStringLiteral("attesi 7 campi, trovati %1").arg(record.fields.size()));
+        MaintenanceTask task;
+
+        const QString dateText = record.fields.at(0).trimmed();
+        QDateTime when;
+        const QDate day = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            when = QDateTime(day, QTime(12, 0));
+        if (!when.isValid())
+            when = QDateTime::fromString(dateText, kDateTimeFormat);
+        if (!when.isValid())
+            when = QDateTime::fromString(dateText, Qt::ISODate);
+        if (!when.isValid())
+            return fail(record.line, QStringLiteral("data non valida \"%1\"").arg(dateText));
+        task._date = double(when.toMSecsSinceEpoch()) / 1000.0;
+
+        const QString categoryText = record.fields.at(1).trimmed();
+        bool isId = false;
+        const int categoryId = categoryText.toInt(&isId);
+        for (const MaintenanceTaskType &type : categories) {
+            if ((isId && type._id == categoryId) || (!isId && type.name.compare(categoryText, Qt::CaseInsensitive) == 0)) {
+                task.taskTypeId = type._id;
+                task.taskTypeName = type.name;
+                task.taskTypeIcon = type.iconFilename;
+                break;
+            }
+        }
+        if (!task.taskTypeId)
+            return fail(record.line, QStringLiteral("categoria sconosciuta \"%1\"").arg(categoryText));
+
+        bool ok = false;
+        const qint64 kms = record.fields.at(2).trimmed().toLongLong(&ok);
+        if (!ok || kms < 0)
+            return fail(record.line, QStringLiteral("km non validi \"%1\"").arg(record.fields.at(2)));
+        task.kms = kms;
+
+        double cost = 0;
+        if (!readNumber(record.fields.at(3), &cost))
+            return fail(record.line, QStringLiteral("costo non valido \"%1\"").arg(record.fields.at(3)));
+        task.cost = cost;
+
+        double price = -1;
+        if (!record.fields.at(4).trimmed().isEmpty() && !readNumber(record.fields.at(4), &price))
+            return fail(record.line, QStringLiteral("prezzo al litro non valido \"%1\"").arg(record.fields.at(4)));
+        task.costPerUnit = price;
+
+        const QString full = record.fields.at(5).trimmed().toLower();
+        if (full == QLatin1String("1") || full == QStringLiteral("sì") || full == QLatin1String("si")
+            || full == QLatin1String("true"))
+            task.isFull = true;
+        else if (full.isEmpty() || full == QLatin1String("0") || full == QLatin1String("no")
+                 || full == QLatin1String("false"))
+            task.isFull = false;
+        else
+            return fail(record.line, QStringLiteral("serbatoio pieno non valido \"%1\"").arg(record.fields.at(5)));
+
+        task.notes = record.fields.at(6);
+        task._id = 0;
+        parsed.append(task);
+    }
+    *tasks = parsed;
+    return true;
+}
+
+int CostsCsv::importFromFile(const QString &plate, const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString());
+        return -1;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    DbManager *db = DbManager::instance();
+    QList<MaintenanceTask> tasks;
+    if (!parse(text, db->getMaintenanceTaskTypes(), &tasks, error))
+        return -1;
+    if (!tasks.isEmpty() && db->checkMaintenanceVehicleExists(plate) == 0) {
+        MaintenanceVehicle vehicle;
+        vehicle.plate = plate;
+        vehicle.name = plate;
+        vehicle.type = -1;
+        db->createMaintenanceVehicle(vehicle);
+    }
+    int added = 0;
+    for (MaintenanceTask &task : tasks) {
+        task.vehiclePlate = plate;
+        if (!db->setMaintenanceTask(task)) {
+            if (error)
+                *error = QStringLiteral("Salvataggio interrotto dopo %1 costi").arg(added);
+            return -1;
+        }
+        ++added;
+    }
+    return added;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Shared by the cost-log tests: a fixed time zone and readable GoogleTest output of the records.
+
+#include "costs/MaintenanceTask.h"
+#include "costs/MaintenanceVehicle.h"
+
+#include <QtGlobal>
+
+#include <ctime>
+#include <ostream>
+
+// Months and "dd MMM" dates are local: the tests pin the zone whatever the machine's.
+inline void useItalianTime()
+{
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+}
+
+template <typename T>
+void printOptional(std::ostream *os, const char *name, const std::optional<T> &value)
+{
+    *os << name << "=";
+    if (value)
+        *os << *value;
+    else
+        *os << "absent";
+    *os << " ";
+}
+
+inline void PrintTo(const MaintenanceTask &t, std::ostream *os)
+{
+    *os << "{";
+    printOptional(os, "_id", t._id);
+    *os << "plate=" << t.vehiclePlate.toStdString() << " type=" << t.taskTypeName.toStdString() << " ";
+    printOptional(os, "typeId", t.taskTypeId);
+    printOptional(os, "kms", t.kms);
+    printOptional(os, "_date", t._date);
+    printOptional(os, "cost", t.cost);
+    printOptional(os, "costPerUnit", t.costPerUnit);
+    printOptional(os, "isFull", t.isFull);
+    *os << "notes=" << t.notes.toStdString() << "}";
+}
+
+inline void PrintTo(const MaintenanceVehicle &v, std::ostream *os)
+{
+    *os << "{plate=" << v.plate.toStdString() << " name=" << v.name.toStdString() << " ";
+    printOptional(os, "type", v.type);
+    printOptional(os, "order", v.order);
+    *os << "}";
+}

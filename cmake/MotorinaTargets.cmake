@@ -23,6 +23,7 @@ set(MOTORINA_TEST_ENV
   "TZ=Europe/Rome"
   "LC_ALL=C.UTF-8"
   "MOTORINA_RESOURCES_DIR=${PROJECT_BINARY_DIR}/resources"
+  "MOTORINA_ASSUME_CONNECTED=1"
 )
 
 # motorina_test(NAME SOURCES... [DEPS ...] [LABELS ...] [GUI] [NO_MAIN])

@@ -65,6 +65,11 @@ ConnectivityManager *ConnectivityManager::instance()
 
 ConnectivityManager::ConnectivityManager()
 {
+    // Tests and scripted runs against local servers work on machines without any network.
+    if (qEnvironmentVariableIntValue("MOTORINA_ASSUME_CONNECTED") == 1) {
+        qCDebug(lcApp, "Connectivity status: %s", "assumed (MOTORINA_ASSUME_CONNECTED)");
+        return;
+    }
     // NetworkManager is not everywhere: fall back to any backend that reports reachability.
     if (!QNetworkInformation::loadDefaultBackend())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);

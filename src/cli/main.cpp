@@ -5,6 +5,7 @@
 #include "app/StartupOptions.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -17,6 +18,7 @@ void printHelp(QTextStream &out, const QList<CliCommand> &commands)
         << "  --data-dir CARTELLA  cartella dei dati dell'utente (anche MOTORINA_DATA_DIR)\n"
         << "  --config FILE        file di configurazione INI (anche MOTORINA_CONFIG)\n"
         << "  --json               stampa il risultato come documento JSON\n"
+        << "  --verbose            mostra anche i messaggi di diagnostica (motorina.*)\n"
         << "  --help               mostra questo aiuto\n\n"
         << "Comandi:\n";
     for (const CliCommand &c : commands)
@@ -43,6 +45,9 @@ int main(int argc, char **argv)
     }
     QStringList args = options.remaining;
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    // Scripts read stdout and stderr: diagnostics only on request (QT_LOGGING_RULES still wins).
+    if (args.removeAll(QStringLiteral("--verbose")) == 0)
+        QLoggingCategory::setFilterRules(QStringLiteral("motorina.*=false"));
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.first() == QLatin1String("help")) {
         printHelp(out, commands);
         return args.isEmpty() ? 2 : 0;

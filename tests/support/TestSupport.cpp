@@ -96,7 +96,7 @@ CliResult runCli(const QStringList &args, const QByteArray &input, std::chrono::
     QProcess process;
     process.start(QStringLiteral(MOTORINA_CLI_PATH), args);
     if (!process.waitForStarted(10000)) {
-        ADD_FAILURE() << "motorina-cli did not start: " << MOTORINA_CLI_PATH;
+        ADD_FAILURE() << "motorina-cli did not start (build the motorina-cli target): " << MOTORINA_CLI_PATH;
         return result;
     }
     if (!input.isEmpty())

@@ -4,6 +4,7 @@
 #include "app/AppConfig.h"
 #include "app/Logging.h"
 #include "app/PageViewReporter.h"
+#include "reference/ViolationsDbManager.h"
 #include "store/DbManager.h"
 #include "ui/UiRegistry.h"
 
@@ -69,7 +70,7 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
     DbManager::instance()->updateExpirations();
 
     // 4. The violations reference.
-    m_violationsOpened = false;
+    m_violationsOpened = ViolationsDbManager::instance()->openViolationsDataBase();
 
     // 5.–7. Tabs and window.
     m_tabs = buildTabs(m_violationsOpened, [](const QString &page) {

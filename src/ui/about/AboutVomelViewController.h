@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+
+// The information tab: product name and version, links to the product and maker sites, support,
+// sharing, and the maker's other apps.
+class AboutVomelViewController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString sectionHeader READ sectionHeader CONSTANT)
+    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    Q_PROPERTY(int footerHeight READ footerHeight CONSTANT)
+public:
+    enum Row { WebSite, Support, Faq, Share, Maker, OtherApps, Credits, RowCount };
+    Q_ENUM(Row)
+
+    explicit AboutVomelViewController(QObject *parent = nullptr);
+
+    QString title() const { return QStringLiteral("Info"); }
+    QString sectionHeader() const;
+    QVariantList rows() const;
+    int footerHeight() const { return 60; }
+
+    // The address a row opens (empty for the rows that open none).
+    static QUrl urlForRow(int row);
+    static QString pdfViewerCredits();
+
+    Q_INVOKABLE void viewWillAppear();
+    Q_INVOKABLE void selectRow(int row);
+    // The maker's logo in the footer.
+    Q_INVOKABLE void logoTapped();
+
+signals:
+    void openOtherApps();
+};

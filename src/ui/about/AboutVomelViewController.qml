@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina
+import "../common"
+
+// Info tab: product name and version, links, the maker's other apps.
+NavigationPage {
+    id: page
+    navigationTitle: controller.title
+    background: Rectangle { color: "#efeff4" }
+
+    AboutVomelViewController {
+        id: controller
+        onOpenOtherApps: {
+            if (page.StackView.view)
+                page.StackView.view.push(Qt.resolvedUrl("OtherApplications.qml"))
+        }
+    }
+
+    StackView.onActivated: controller.viewWillAppear()
+
+    ListView {
+        id: list
+        objectName: "aboutList"
+        anchors.fill: parent
+        clip: true
+        model: controller.rows
+
+        header: Item {
+            width: list.width
+            height: 40
+            Label {
+                anchors { left: parent.left; leftMargin: 20; bottom: parent.bottom; bottomMargin: 6 }
+                text: controller.sectionHeader
+                font.bold: true
+                font.pixelSize: 17
+                color: "#4c566c"
+            }
+        }
+
+        delegate: ListRow {
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            height: modelData.height
+            rowIndex: index
+            title: modelData.title
+            titleSize: 15
+            detail: modelData.detail
+            detailSize: modelData.detailSize
+            accessory: modelData.accessory
+            selectable: modelData.selectable
+            enabled: modelData.selectable
+            onClicked: controller.selectRow(index)
+        }
+
+        footer: Item {
+            width: list.width
+            height: controller.footerHeight + 20
+            AbstractButton {
+                objectName: "makerLogo"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 10
+                width: 60
+                height: 60
+                contentItem: Image {
+                    source: SharedGuiStyle.imageUrl("vomel_logo.png")
+                    fillMode: Image.PreserveAspectFit
+                }
+                onClicked: controller.logoTapped()
+            }
+        }
+    }
+}

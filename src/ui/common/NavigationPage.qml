@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina
+
+// A screen inside a tab: dark red navigation bar with the title, a back button when the screen
+// was pushed, and an optional button on the right (image or text).
+Page {
+    id: page
+
+    property string navigationTitle: ""
+    property url rightButtonIcon: ""
+    property string rightButtonText: ""
+    property bool rightButtonEnabled: true
+    signal rightButtonClicked()
+
+    readonly property bool canGoBack: StackView.view !== null && StackView.view.depth > 1 && StackView.index > 0
+
+    header: ToolBar {
+        height: 44
+        background: Rectangle { color: SharedGuiStyle.navigationBarColor }
+
+        ToolButton {
+            id: backButton
+            visible: page.canGoBack
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Label {
+                text: "‹ Indietro"
+                color: "white"
+                font.pixelSize: 15
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: page.StackView.view.pop()
+        }
+
+        Label {
+            anchors.centerIn: parent
+            width: parent.width - 160
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: page.navigationTitle
+            color: "white"
+            font.bold: true
+            font.pixelSize: 17
+        }
+
+        ToolButton {
+            id: rightButton
+            visible: page.rightButtonIcon.toString() !== "" || page.rightButtonText !== ""
+            enabled: page.rightButtonEnabled
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Item {
+                implicitWidth: page.rightButtonText !== "" ? textLabel.implicitWidth : 28
+                implicitHeight: 28
+                Image {
+                    anchors.fill: parent
+                    visible: page.rightButtonText === ""
+                    source: page.rightButtonIcon
+                    fillMode: Image.PreserveAspectFit
+                    opacity: rightButton.enabled ? 1.0 : 0.4
+                }
+                Label {
+                    id: textLabel
+                    anchors.centerIn: parent
+                    visible: page.rightButtonText !== ""
+                    text: page.rightButtonText
+                    color: "white"
+                    font.pixelSize: 15
+                }
+            }
+            onClicked: page.rightButtonClicked()
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#include "ui/reference/ModulisticaViewController.h"
+
+#include "app/AppResources.h"
+#include "app/Logging.h"
+#include "app/PageViewReporter.h"
+
+ModulisticaViewController::ModulisticaViewController(QObject *parent)
+    : QObject(parent), m_items(ModulisticaItem::allItems())
+{
+}
+
+QVariantList ModulisticaViewController::rows() const
+{
+    QVariantList list;
+    for (const ModulisticaItem &item : m_items)
+        list.append(QVariantMap{{"title", item.title},
+                                {"description", item.description},
+                                {"filename", item.filename},
+                                {"image", QStringLiteral("qrc:/images/pdf_icon.png")}});
+    return list;
+}
+
+void ModulisticaViewController::viewWillAppear()
+{
+    PageViewReporter::instance()->pageView(QStringLiteral("ModulisticaViewController"));
+}
+
+void ModulisticaViewController::selectRow(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    // The row is deselected at once; the document opens over the list.
+    m_selectedRow = -1;
+    emit selectedRowChanged();
+    const QString path = AppResources::path(m_items.at(index).filename);
+    if (path.isEmpty())
+        qCWarning(lcReference, "Form file not found: %s", qPrintable(m_items.at(index).filename));
+    m_viewerShown = true;
+    emit viewerShownChanged();
+    emit openDocument(path, 0);
+}
+
+void ModulisticaViewController::viewerClosed()
+{
+    m_viewerShown = false;
+    emit viewerShownChanged();
+    emit dismissViewer();
+}

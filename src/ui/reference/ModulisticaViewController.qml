@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina
+import "../common"
+
+// Forms tab: the official forms, each opened in the PDF viewer.
+NavigationPage {
+    id: page
+    navigationTitle: controller.title
+    background: Rectangle { color: "#efeff4" }
+
+    ModulisticaViewController {
+        id: controller
+        onOpenDocument: (path, pageIndex) => viewer.show(path, pageIndex)
+        onDismissViewer: viewer.close()
+    }
+
+    StackView.onActivated: controller.viewWillAppear()
+
+    PdfViewer {
+        id: viewer
+        onClosedByUser: controller.viewerClosed()
+    }
+
+    ListView {
+        id: list
+        objectName: "formList"
+        anchors.fill: parent
+        anchors.topMargin: 10
+        clip: true
+        model: controller.rows
+        delegate: ListRow {
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            height: controller.rowHeight
+            rowIndex: index
+            title: modelData.title
+            detail: modelData.description
+            detailLines: 2
+            detailSize: 12
+            image: modelData.image
+            selected: controller.selectedRow === index
+            onClicked: controller.selectRow(index)
+        }
+    }
+}

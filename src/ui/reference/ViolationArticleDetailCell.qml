@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+
+// One paragraph of an article: paragraph and case, points (ordinary and new licence holders),
+// date in force and the description.
+Item {
+    id: cell
+    property var row: ({})
+
+    width: 300
+    height: row.rowHeight !== undefined ? row.rowHeight : 100
+
+    component Caption: Label { font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter }
+    component Value: Label { font.pixelSize: 12; font.bold: true; color: "black"; verticalAlignment: Text.AlignVCenter }
+    component Points: Item {
+        property string text
+        property color colour
+        property int size
+        Label {  // black shadow, 1 point right and down
+            x: 1; y: 1; width: parent.width; height: parent.height
+            text: parent.text; color: "black"; font.pixelSize: parent.size; font.bold: true
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+        }
+        Label {
+            width: parent.width; height: parent.height
+            text: parent.text; color: parent.colour; font.pixelSize: parent.size; font.bold: true
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    Caption { x: 15; y: 10; width: 50; height: 20; text: "Comma:" }
+    Value { x: 65; y: 10; width: 20; height: 20; text: cell.row.paragraph || ""; elide: Text.ElideRight }
+    Caption { x: 96; y: 10; width: 45; height: 20; text: "Ipotesi:" }
+    Value { x: 141; y: 10; width: 25; height: 20; text: cell.row.hypothesis || "" }
+    Points {
+        objectName: "points"
+        x: 176; y: 13; width: 55; height: 34; size: 34
+        text: cell.row.pointsText || ""
+        colour: cell.row.pointsColor || "black"
+    }
+    Points {
+        objectName: "newLicensePoints"
+        x: 236; y: 8; width: 55; height: 34; size: 20
+        text: cell.row.newLicensePointsText || ""
+        colour: cell.row.newLicensePointsColor || "black"
+    }
+    Label {
+        x: 236; y: 21; width: 60; height: 34
+        text: "(Neo patentati)"
+        font.pixelSize: 8
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    Caption { x: 15; y: 35; width: 100; height: 20; text: "In vigore:" }
+    Label {
+        x: 67; y: 38; width: 120
+        height: cell.row.dateHeight || 15
+        text: cell.row.dateText || ""
+        font.pixelSize: 12
+        font.bold: true
+        wrapMode: Text.WordWrap
+    }
+    Label {
+        x: 15; y: 83; width: 270
+        height: cell.row.descriptionHeight || 0
+        text: cell.row.description || ""
+        font.pixelSize: 13
+        wrapMode: Text.WordWrap
+    }
+}

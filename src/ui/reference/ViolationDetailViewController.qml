@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina
+import "../common"
+
+// One article: a grouped list with one section per paragraph; the balance button opens the
+// traffic code at the article's page.
+NavigationPage {
+    id: detailPage
+
+    // Set by the screen that opens the article (title is the page's own, "Art. 142").
+    property string articleTitle: ""
+    property int articleId: 0
+    property int page: 0
+    property string highlight: ""
+
+    navigationTitle: controller.title
+    rightButtonIcon: SharedGuiStyle.imageUrl("balance.png")
+    onRightButtonClicked: controller.openTrafficCode()
+    background: Rectangle { color: "#efeff4" }
+
+    ViolationDetailViewController {
+        id: controller
+        title: detailPage.title
+        articleTitle: detailPage.articleTitle
+        articleId: detailPage.articleId
+        page: detailPage.page
+        highlight: detailPage.highlight
+        onOpenDocument: (path, pageIndex) => viewer.show(path, pageIndex)
+    }
+
+    Component.onCompleted: controller.load()
+    StackView.onActivated: controller.viewWillAppear()
+
+    PdfViewer { id: viewer }
+
+    ListView {
+        id: list
+        objectName: "paragraphList"
+        anchors.fill: parent
+        clip: true
+        model: controller.sections
+        spacing: 0
+
+        header: Item {
+            width: list.width
+            height: 40
+            Item {
+                x: (parent.width - 320) / 2
+                y: 10
+                width: 320
+                height: 30
+                Label {  // white shadow, 1 point below
+                    x: 10; y: 6; width: 300; height: 30
+                    text: controller.articleTitle
+                    color: "white"
+                    font.bold: true; font.pixelSize: 17
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                }
+                Label {
+                    x: 10; y: 5; width: 300; height: 30
+                    text: controller.articleTitle
+                    color: controller.headerColor
+                    font.bold: true; font.pixelSize: 17
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        delegate: Item {
+            required property var modelData
+            width: list.width
+            height: section.height + 20 + (footerLabel.visible ? footerLabel.height + 6 : 0)
+            Rectangle {
+                id: section
+                x: (parent.width - 300) / 2
+                y: 10
+                width: 300
+                height: cellItem.height
+                radius: 8
+                color: "white"
+                border.color: "#c8c7cc"
+                ViolationArticleDetailCell { id: cellItem; row: modelData }
+            }
+            Label {
+                id: footerLabel
+                visible: modelData.footer !== ""
+                anchors { top: section.bottom; topMargin: 6; horizontalCenter: parent.horizontalCenter }
+                width: 300
+                text: modelData.footer
+                color: "#4c566c"
+                font.pixelSize: 14
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

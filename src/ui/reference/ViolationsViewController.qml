@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina
+import "../common"
+
+// Violations tab: the articles of the traffic code, searchable by free text.
+NavigationPage {
+    id: page
+    navigationTitle: controller.title
+    rightButtonIcon: SharedGuiStyle.imageUrl("search.png")
+    onRightButtonClicked: {
+        list.positionViewAtBeginning()
+        if (list.headerItem)
+            list.headerItem.field.forceActiveFocus()
+        controller.beginSearch()
+    }
+
+    ViolationsViewController {
+        id: controller
+        onOpenArticle: (properties) => {
+            if (page.StackView.view)
+                page.StackView.view.push(Qt.resolvedUrl("ViolationDetailViewController.qml"), properties)
+        }
+        onScrollRequested: (offset, animated) => page.scrollTo(offset, animated)
+    }
+
+    function scrollTo(offset, animated) {
+        if (list.contentHeight + offset <= list.height)
+            return
+        const target = list.originY + offset
+        if (animated) {
+            scrollAnimation.to = target
+            scrollAnimation.restart()
+        } else {
+            list.contentY = target
+        }
+    }
+
+    Component.onCompleted: controller.load()
+    StackView.onActivated: {
+        list.currentIndex = -1
+        controller.viewWillAppear()
+    }
+
+    NumberAnimation { id: scrollAnimation; target: list; property: "contentY"; duration: 250 }
+
+    ListView {
+        id: list
+        objectName: "articleList"
+        anchors.fill: parent
+        clip: true
+        currentIndex: -1
+        model: controller.rows
+
+        header: Rectangle {
+            property alias field: searchField
+            width: list.width
+            height: controller.searchFieldHeight
+            color: "#c9c9ce"
+            TextField {
+                id: searchField
+                anchors { left: parent.left; right: cancel.left; verticalCenter: parent.verticalCenter; margins: 6 }
+                height: 30
+                placeholderText: "Cerca"
+                inputMethodHints: Qt.ImhNoAutoUppercase
+                background: Rectangle { radius: 6; color: "white" }
+                onActiveFocusChanged: if (activeFocus) controller.beginSearch()
+                onTextEdited: controller.setSearchText(text)
+            }
+            ToolButton {
+                id: cancel
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                width: controller.searching ? implicitWidth : 0
+                visible: controller.searching
+                text: "Annulla"
+                onClicked: {
+                    searchField.text = ""
+                    searchField.focus = false
+                    controller.endSearch()
+                }
+            }
+        }
+
+        delegate: ListRow {
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            rowIndex: index
+            title: modelData.title
+            detail: modelData.detail
+            accessory: SharedGuiStyle.cellDisclosure
+            onClicked: controller.selectRow(index)
+        }
+
+        footer: Item {
+            width: list.width
+            height: 50
+            Item {
+                width: 320
+                height: 30
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 5
+                Image {
+                    x: 25; y: 5; width: 35; height: 35
+                    source: SharedGuiStyle.imageUrl("rep_italiana_1.png")
+                    fillMode: Image.PreserveAspectFit
+                }
+                Label {
+                    x: 70; y: 5; width: 250; height: 30
+                    text: controller.footerText
+                    color: "grey"
+                    font.pixelSize: 11
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,205 @@
+// Loads every QML page the screens carry (everything under qrc:/qml/ui, found by walking the
+// resources, so new screens are covered as they arrive) with its view model, and takes offscreen
+// pictures of the reference and information tabs.
+
+#include "TestSupport.h"
+
+#include "app/AppResources.h"
+#include "app/shell/GuidabookAppDelegate.h"
+#include "app/shell/SharedGuiStyle.h"
+#include "reference/ViolationsDbManager.h"
+#include "ui/UiRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << message;
+    g_previous(type, context, message);
+}
+
+class QmlPagesTest : public ::testing::Test
+{
+protected:
+    // One engine for the whole suite: the shared style is a single-engine singleton.
+    static void SetUpTestSuite()
+    {
+        engine = new QQmlEngine;
+        registerUiTypes();
+        static SharedGuiStyle style;
+        static GuidabookAppDelegate delegate;
+        qmlRegisterSingletonInstance("Motorina", 1, 0, "SharedGuiStyle", &style);
+        qmlRegisterSingletonInstance("Motorina", 1, 0, "AppDelegate", &delegate);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete engine;
+        engine = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(ViolationsDbManager::instance()->openViolationsDataBase()); }
+
+    static QQmlEngine *engine;
+
+    TestDataDir m_data;
+};
+
+QQmlEngine *QmlPagesTest::engine = nullptr;
+
+QStringList allPages()
+{
+    QStringList pages;
+    QDirIterator it(QStringLiteral(":/qml/ui"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pages << it.next();
+    pages.sort();
+    return pages;
+}
+
+// A window with a navigation stack showing `page` (pushed with `properties` on top of it when given).
+std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, const QString &pushed = QString(),
+                                      const QString &properties = QStringLiteral("{}"))
+{
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "ApplicationWindow { width: 390; height: 724; visible: true\n"
+        "  StackView { id: stack; objectName: \"stack\"; anchors.fill: parent; initialItem: \"%1\"\n"
+        "    Component.onCompleted: if (\"%2\" !== \"\") push(\"%2\", %3, StackView.Immediate) } }")
+                            .arg(page, pushed, properties);
+    QQmlComponent component(&engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screenshot.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    EXPECT_TRUE(window) << component.errorString().toStdString();
+    return window;
+}
+
+// Grabs the window after it settled; saves it when MOTORINA_SCREENSHOT_DIR is set.
+QImage grab(QObject *object, const QString &name)
+{
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window)
+        return {};
+    waitUntil([&] { return window->isExposed(); }, std::chrono::milliseconds(2000));
+    QCoreApplication::processEvents();
+    const QImage image = window->grabWindow();
+    const QString dir = qEnvironmentVariable("MOTORINA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+    return image;
+}
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// The colour of the navigation bar, sampled on its top edge between the back button and the title.
+QColor barColour(const QImage &image)
+{
+    return image.pixelColor(image.width() / 4, 2);
+}
+
+} // namespace
+
+TEST_F(QmlPagesTest, EveryPageLoadsWithItsViewModel)
+{
+    const QStringList pages = allPages();
+    ASSERT_FALSE(pages.isEmpty());
+    // The pages of this slice must be among them.
+    for (const char *page : {":/qml/ui/reference/ViolationsViewController.qml", ":/qml/ui/reference/ModulisticaViewController.qml",
+                             ":/qml/ui/about/AboutVomelViewController.qml", ":/qml/ui/common/PdfViewerPage.qml"})
+        EXPECT_TRUE(pages.contains(QString::fromLatin1(page))) << page;
+
+    for (const QString &file : pages) {
+        g_warnings.clear();
+        g_previous = qInstallMessageHandler(collectWarnings);
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc") + file));
+        std::unique_ptr<QObject> object(component.create());
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(g_previous);
+        EXPECT_TRUE(object) << file.toStdString() << ": " << component.errorString().toStdString();
+        QStringList pageWarnings;
+        for (const QString &w : std::as_const(g_warnings))
+            if (w.contains(QStringLiteral("qrc:/qml/ui/")))
+                pageWarnings << w;
+        EXPECT_TRUE(pageWarnings.isEmpty()) << file.toStdString() << ":\n" << pageWarnings.join('\n').toStdString();
+    }
+}
+
+TEST_F(QmlPagesTest, ReferenceAndInformationTabsDraw)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        const char *pushed;
+        const char *properties;
+    } screens[] = {
+        {"violazioni", "qrc:/qml/ui/reference/ViolationsViewController.qml", "", "{}"},
+        {"violazioni-articolo", "qrc:/qml/ui/reference/ViolationsViewController.qml",
+         "qrc:/qml/ui/reference/ViolationDetailViewController.qml",
+         "{title: 'Art. 142', articleTitle: 'Limiti di velocità', articleId: 2, page: 3, highlight: ''}"},
+        {"modulistica", "qrc:/qml/ui/reference/ModulisticaViewController.qml", "", "{}"},
+        {"info", "qrc:/qml/ui/about/AboutVomelViewController.qml", "", "{}"},
+        {"altre-app", "qrc:/qml/ui/about/AboutVomelViewController.qml", "qrc:/qml/ui/about/OtherApplications.qml", "{}"},
+    };
+    for (const auto &s : screens) {
+        std::unique_ptr<QObject> window =
+            showInWindow(*engine, QString::fromUtf8(s.page), QString::fromUtf8(s.pushed), QString::fromUtf8(s.properties));
+        ASSERT_TRUE(window) << s.name;
+        const QImage image = grab(window.get(), QString::fromLatin1(s.name));
+        ASSERT_FALSE(image.isNull()) << s.name;
+        EXPECT_GT(distinctColours(image), 20) << s.name << ": the page drew next to nothing";
+        const QColor bar = barColour(image);
+        EXPECT_NEAR(bar.redF(), 0.5, 0.02) << s.name << ": navigation bar tint";
+        EXPECT_NEAR(bar.greenF(), 0.0, 0.02) << s.name;
+    }
+}
+
+TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)
+{
+    const QString path = AppResources::path(QStringLiteral("CodiceDellaStrada.pdf"));
+    ASSERT_FALSE(path.isEmpty());
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "ApplicationWindow { width: 390; height: 724; visible: true\n"
+        "  Loader { id: loader; anchors.fill: parent; source: \"qrc:/qml/ui/common/PdfViewerPage.qml\" }\n"
+        "  property var page: loader.item }");
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    QObject *viewer = window->property("page").value<QObject *>();
+    ASSERT_TRUE(viewer);
+    viewer->setProperty("pageIndex", 2);
+    viewer->setProperty("filePath", path);
+    ASSERT_TRUE(waitUntil([&] { return viewer->property("available").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return viewer->property("currentPage").toInt() == 2; }))
+        << "current page " << viewer->property("currentPage").toInt();
+    grab(window.get(), QStringLiteral("pdf-viewer"));
+    // A missing document shows the notice instead of failing.
+    viewer->setProperty("filePath", QString());
+    EXPECT_FALSE(viewer->property("available").toBool());
+}

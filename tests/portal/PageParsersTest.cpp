@@ -45,8 +45,9 @@ void expectParse(Kind kind, const QByteArray &bytes, const std::optional<QJsonOb
 {
     const std::optional<QJsonObject> actual = parseToJson(kind, bytes);
     EXPECT_EQ(actual.has_value(), expected.has_value()) << label << "\nactual: " << show(actual);
-    if (actual && expected)
+    if (actual && expected) {
         EXPECT_EQ(*actual, *expected) << label << "\nactual: " << show(actual) << "\nexpected: " << show(expected);
+    }
 }
 
 } // namespace

@@ -133,3 +133,27 @@ TEST_F(DeadlineCli, UserDeadlinesAddListDeleteAndExport)
     EXPECT_EQ(pending[0].toObject().value("description").toString(), "Assicurazione");
     EXPECT_NE(run({"deadlines", "delete", QString::number(id)}).exitCode, 0);
 }
+
+TEST_F(DeadlineCli, ImportedAnswerPageGivesItsTaxDeadlineAndAfterCompletionOneEstimate)
+{
+    const QString page = QStringLiteral(TAX_FIXTURES_DIR "/risposta_bollo.html");
+    ASSERT_TRUE(QFile::exists(page));
+    const QStringList import{"tax", "import", "AB123CD", "--category", "0", "--html", page};
+    const CliResult first = run(import);
+    ASSERT_EQ(first.exitCode, 0) << first.err.constData();
+
+    QJsonArray pending = list();
+    ASSERT_EQ(pending.size(), 1);
+    const QJsonObject tax = pending[0].toObject();
+    EXPECT_EQ(tax.value("plate").toString(), "AB123CD");
+    EXPECT_TRUE(tax.value("whenLocal").toString().startsWith("2013-01-31T10:30:00")) << qPrintable(tax.value("whenLocal").toString());
+    EXPECT_EQ(tax.value("action").toString(), "Pagare il Bollo entro il 31/01/2013");
+
+    ASSERT_EQ(run({"deadlines", "complete", QString::number(tax.value("identifier").toInt())}).exitCode, 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(run(import).exitCode, 0);
+    pending = list();
+    ASSERT_EQ(pending.size(), 1) << "exactly one estimate";
+    EXPECT_TRUE(pending[0].toObject().value("whenLocal").toString().startsWith("2014-01-31T10:30:00"));
+    EXPECT_EQ(list(true).size(), 1);
+}

@@ -315,7 +315,12 @@ QList<CostsGroup> DbManager::getMaintenanceCostsForVehicle(const QString &plate)
         "as TaskType6, sum(case when MaintenanceTaskTypeId = 7 then Cost end) as TaskType7, strftime('%m', "
         "datetime(Date,'unixepoch','localtime')) as Month, strftime('%Y', datetime(Date,'unixepoch','localtime')) as "
         "Year FROM VehicleMaintenanceTasks as vmt WHERE vmt.platenumber = ? GROUP BY Data ORDER BY Date ");
-    qCInfo(lcCosts).noquote() << QStringLiteral(" SQL = %1").arg(sql);
+    // The log shows the statement with the plate in place, as a quoted literal.
+    QString plateLiteral = plate.trimmed();
+    plateLiteral.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString logged = sql;
+    logged.replace(QLatin1String("= ?"), QStringLiteral("= '%1'").arg(plateLiteral));
+    qCInfo(lcCosts).noquote() << QStringLiteral(" SQL = %1").arg(logged);
 
     SqlStatement query = prepare(sql);
     query.bind(1, plate.trimmed());

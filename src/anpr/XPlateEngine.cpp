@@ -1,5 +1,6 @@
 #include "anpr/XPlateEngine.h"
 
+#include "anpr/XCharTrainer.h"
 #include "anpr/XDiagnostics.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ void XPlateEngine::generate_blobs(const cv::Mat &image)
 
 bool XPlateEngine::train(const std::string &sample_list)
 {
-    XDiagnostics::print("Training is not available in this build (%s)\n", sample_list.c_str());
-    return false;
+    const std::string path = sample_list;
+    XCharTrainer trainer(reader_.classifier);
+    return trainer.train(path).samples >= 2;
 }

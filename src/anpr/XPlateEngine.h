@@ -64,7 +64,8 @@ public:
 
     // Runs the localisation alone and drops its character images.
     void generate_blobs(const cv::Mat &image);
-    // Character training on a sample list; false when this build cannot train.
+    // Character training on a sample list (binary PGM character images); the trained projection and
+    // networks replace the loaded ones in memory. False when fewer than two samples could be read.
     bool train(const std::string &sample_list);
 
     const std::string &base_dir() const { return base_dir_; }

@@ -162,7 +162,25 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
         }
         for (int i = 0; i < 3; ++i)
             chars[2 + i] = read_char(row0[i], XAlphabet::digits, Mapping::Digit, scores[2 + i]);
-        last_two(row0[3], row0[4]);
+        if (last_letters) {
+            // A two-row plate ends in two letters (car) or in two more digits (motorcycle: two
+            // letters over five digits). The kind whose networks answer more strongly on both
+            // characters wins; look-alikes (b/8, d/0) are left out of that comparison.
+            float letter_score[2] = {0.0f, 0.0f};
+            float digit_score[2] = {0.0f, 0.0f};
+            for (int i = 0; i < 2; ++i) {
+                classifier.classify(row0[3 + i], XAlphabet::letters_only, letter_score[i]);
+                classifier.classify(row0[3 + i], XAlphabet::digits_only, digit_score[i]);
+            }
+            if (digit_score[0] + digit_score[1] > letter_score[0] + letter_score[1]) {
+                for (int i = 0; i < 2; ++i)
+                    chars[5 + i] = read_char(row0[3 + i], XAlphabet::digits, Mapping::Digit, scores[5 + i]);
+            } else {
+                last_two(row0[3], row0[4]);
+            }
+        } else {
+            last_two(row0[3], row0[4]);
+        }
     } else {
         // Seven images are needed; a model whose "expected_characters" is below 7 cannot give them.
         if (row0.size() < 7)

@@ -28,6 +28,10 @@ inline constexpr const char *digits = "0123456789bd";
 inline constexpr const char *all = "azertyuiopqsdfghjklmwxcvbn1234567890";
 inline constexpr const char *first_letter_fallback = "abcdez08";
 inline constexpr const char *second_letter_fallback = "ab8";
+// Letters and digits without their look-alikes, to tell a motorcycle plate's last two digits from
+// a car plate's last two letters.
+inline constexpr const char *letters_only = "azertypsfghjklmwxcvn";
+inline constexpr const char *digits_only = "12345679";
 } // namespace XAlphabet
 
 // Reads the plate of one colour crop under the Italian plate rules.

@@ -3,12 +3,12 @@
 #include "app/AppConfig.h"
 #include "scanner/StolenVehicleManager.h"
 
+#include <QCoreApplication>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -179,9 +179,10 @@ TEST_F(StolenVehicleQuery, CancelEndsTheRequestAndItsAnswerNeverArrives)
     m_manager->cancelStolenInfoForVehicleRequest();
     EXPECT_EQ(m_recorder.names(), QStringList{"dataFailure"});
     EXPECT_EQ(m_manager->connectionType(), StolenVehicleManager::Idle);
+    // The client closed the connection: nothing can answer it any more.
     ASSERT_TRUE(waitUntil([&] { return !held.isOpen(0); }));
     held.respond(0, readFixture("stolen.html"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_recorder.names(), QStringList{"dataFailure"});
 }
 
@@ -197,11 +198,13 @@ TEST_F(StolenVehicleQuery, SecondRequestReplacesTheFirstAndAnswersAreNeverMixed)
     EXPECT_TRUE(held.requestHead(1).startsWith(
         "GET /servpub/ver2/scar/ricerca_targa.asp?NumeroTarga=XY987ZW&NumeroTelaio= HTTP/1.1"));
 
-    // The first answer, if it still got through, must not be delivered.
+    // The first request was ended on the wire, so its answer cannot reach the shared buffer.
+    ASSERT_TRUE(waitUntil([&] { return !held.isOpen(0); }));
+    EXPECT_TRUE(held.isOpen(1));
     held.respond(0, readFixture("stolen.html"));
     held.respond(1, readFixture("not_stolen.html"));
     ASSERT_TRUE(waitUntil([&] { return m_recorder.count() >= 1; }));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     ASSERT_EQ(m_recorder.names(), QStringList{"dataOK"});
     const StolenVehiclePageData data = receivedData(m_recorder.received().first());
     EXPECT_FALSE(data.isStolen);

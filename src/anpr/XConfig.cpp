@@ -2,6 +2,7 @@
 
 #include "anpr/XDiagnostics.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -218,7 +219,11 @@ void XConfig::load_from_stream(std::istream &in)
 
 bool XConfig::load_from_file(const std::string &path, std::string *error)
 {
-    std::ifstream in(path);
+    // A folder opens like a file but reads as nothing: it is no model file either.
+    std::error_code ignored;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ignored))
+        in.open(path);
     if (!in.is_open()) {
         const std::string message = "Error, file not found: " + path + "\n";
         XDiagnostics::print("%s", message.c_str());

@@ -3,12 +3,15 @@
 #include "anpr/XDiagnostics.h"
 #include "anpr/XPlateEngine.h"
 #include "app/AppResources.h"
+#include "app/Logging.h"
 #include "scanner/libANPR_iOS.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+
+#include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +36,14 @@ std::unique_ptr<XPlateEngine> openEngine(CliContext &ctx, int *status)
             return nullptr;
         }
     }
+    // The engine's progress lines join the diagnostics (--verbose), on standard error.
+    if (lcScanner().isInfoEnabled()) {
+        XDiagnostics::set_sink([](const std::string &line) {
+            qCInfo(lcScanner).noquote() << QString::fromStdString(line).trimmed();
+        });
+    }
+    // The scanner runs the engine on its one frame thread; the timings here do the same.
+    cv::setNumThreads(1);
     auto engine = std::make_unique<XPlateEngine>(model.toStdString(), std::string());
     if (!engine->ok()) {
         *status = ctx.fail(QStringLiteral("Impossibile leggere il modello: %1").arg(model));
@@ -137,22 +148,85 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
+// Exact plates and characters right at each of the seven positions, over one set of crops.
 struct Tally {
     int total = 0;
     int exact = 0;
     int valid = 0;
+    int positions[7] = {0, 0, 0, 0, 0, 0, 0};
+
+    void add(const QString &expected, const QString &read, bool isValid)
+    {
+        ++total;
+        valid += isValid ? 1 : 0;
+        if (!isValid)
+            return;
+        exact += read == expected ? 1 : 0;
+        for (int i = 0; i < 7; ++i)
+            positions[i] += i < expected.size() && i < read.size() && read.at(i) == expected.at(i) ? 1 : 0;
+    }
+    double share(int count) const { return total ? static_cast<double>(count) / total : 0.0; }
 
     QJsonObject json() const
     {
-        return QJsonObject{{"crops", total}, {"exact", exact}, {"valid", valid},
-                           {"accuracy", total ? static_cast<double>(exact) / total : 0.0}};
+        QJsonArray perPosition;
+        for (int count : positions)
+            perPosition.append(share(count));
+        return QJsonObject{{"crops", total},
+                           {"exact", exact},
+                           {"valid", valid},
+                           {"accuracy", share(exact)},
+                           {"positions", perPosition}};
     }
     QString text() const
     {
-        const double share = total ? 100.0 * exact / total : 0.0;
-        return QStringLiteral("%1/%2 esatte (%3%), %4 letture valide").arg(exact).arg(total).arg(share, 0, 'f', 1).arg(valid);
+        return QStringLiteral("%1/%2 esatte (%3%), %4 letture valide")
+            .arg(exact)
+            .arg(total)
+            .arg(100.0 * share(exact), 0, 'f', 1)
+            .arg(valid);
+    }
+    QString positionsText() const
+    {
+        QStringList parts;
+        for (int i = 0; i < 7; ++i)
+            parts << QStringLiteral("%1: %2%").arg(i + 1).arg(100.0 * share(positions[i]), 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
     }
 };
+
+// One line of a CSV file: fields separated by commas, a field in double quotes may hold commas,
+// and a doubled quote inside it stands for one quote.
+QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
 
 int plateEval(CliContext &ctx)
 {
@@ -167,7 +241,9 @@ int plateEval(CliContext &ctx)
     if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text))
         return ctx.fail(QStringLiteral("Impossibile leggere %1").arg(manifest.fileName()));
 
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(QLatin1Char(','));
+    QStringList header = csvFields(QString::fromUtf8(manifest.readLine()).trimmed());
+    for (QString &name : header)
+        name = name.trimmed();
     const int fileColumn = header.indexOf(QStringLiteral("file"));
     const int plateColumn = header.indexOf(QStringLiteral("plate"));
     const int shapeColumn = header.indexOf(QStringLiteral("shape"));
@@ -182,12 +258,19 @@ int plateEval(CliContext &ctx)
         const QString line = QString::fromUtf8(manifest.readLine()).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = line.split(QLatin1Char(','));
-        if (fields.size() <= std::max({fileColumn, plateColumn, shapeColumn}))
+        const QStringList fields = csvFields(line);
+        if (fields.size() <= std::max({fileColumn, plateColumn, shapeColumn})) {
+            ++unreadable;
             continue;
+        }
         const QString file = fields.at(fileColumn).trimmed();
         const QString expected = fields.at(plateColumn).trimmed().toUpper();
-        const bool isSquare = fields.at(shapeColumn).trimmed() == QStringLiteral("square");
+        const QString shape = fields.at(shapeColumn).trimmed().toLower();
+        if (shape != QStringLiteral("rect") && shape != QStringLiteral("square")) {
+            ++unreadable;
+            continue;
+        }
+        const bool isSquare = shape == QStringLiteral("square");
         // Only names inside the folder are read.
         if (file.isEmpty() || QFileInfo(file).isAbsolute() || file.contains(QStringLiteral(".."))) {
             ++unreadable;
@@ -202,11 +285,8 @@ int plateEval(CliContext &ctx)
         const Reading r = readFrame(*engine, image, isSquare);
         times.push_back(r.ms);
         const bool exact = r.valid && r.plate == expected;
-        for (Tally *t : {isSquare ? &square : &rect, &all}) {
-            ++t->total;
-            t->exact += exact ? 1 : 0;
-            t->valid += r.valid ? 1 : 0;
-        }
+        for (Tally *t : {isSquare ? &square : &rect, &all})
+            t->add(expected, r.plate, r.valid);
         if (!exact)
             misses.append(QJsonObject{{"file", file}, {"expected", expected}, {"read", r.valid ? r.plate : QString()}});
     }
@@ -226,8 +306,9 @@ int plateEval(CliContext &ctx)
     ctx.out << QStringLiteral("Rettangolari: %1").arg(rect.text()) << Qt::endl;
     ctx.out << QStringLiteral("Quadrate: %1").arg(square.text()) << Qt::endl;
     ctx.out << QStringLiteral("Tutte: %1").arg(all.text()) << Qt::endl;
+    ctx.out << QStringLiteral("Caratteri esatti per posizione: %1").arg(all.positionsText()) << Qt::endl;
     if (unreadable)
-        ctx.out << QStringLiteral("Immagini non leggibili: %1").arg(unreadable) << Qt::endl;
+        ctx.out << QStringLiteral("Righe scartate o immagini non leggibili: %1").arg(unreadable) << Qt::endl;
     ctx.out << QStringLiteral("Tempo per ritaglio: mediana %1 ms, 95° percentile %2 ms")
                    .arg(median, 0, 'f', 2)
                    .arg(p95, 0, 'f', 2)

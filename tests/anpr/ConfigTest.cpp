@@ -87,6 +87,11 @@ TEST(ModelFileGrammar, MissingFileIsReportedWithTheMessage)
     EXPECT_FALSE(config.load_from_file("/nonexistent/dir/data.cnf", &error));
     EXPECT_EQ(error, "Error, file not found: /nonexistent/dir/data.cnf\n");
     EXPECT_EQ(config["kept"].to_int(), 5);
+
+    // A folder is no model file either.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_FALSE(config.load_from_file(folder, &error));
+    EXPECT_EQ(error, "Error, file not found: " + folder + "\n");
 }
 
 TEST(ModelFileGrammar, SavedStoreReadsBack)

@@ -3,6 +3,7 @@
 #include "AnprTestModels.h"
 
 #include "anpr/XPlateEngine.h"
+#include "app/FSUtils.h"
 #include "scanner/ImageUtils.h"
 #include "scanner/libANPR_iOS.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -174,6 +176,31 @@ TEST(ImageUtilsTest, RotationSizesAndCodes)
         EXPECT_FALSE(ImageUtils::rotateImage(ImageUtils::OrientedImage{frame, mirrored}).has_value()) << mirrored;
 }
 
+TEST(FSUtilsTest, TemporaryFilesAndFolders)
+{
+    TestDataDir data;
+    const QString folder = data.filePath("a/b");
+    const QString file = FSUtils::createTemporaryFileAtPath(folder, "scan");
+    const QString other = FSUtils::createTemporaryFileAtPath(folder, "scan");
+    const QString dir = FSUtils::createTemporaryDirectoryAtPath(folder, "blobs");
+    for (const QString &path : {file, other, dir}) {
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QFileInfo(path).absolutePath(), folder) << path.toStdString();
+    }
+    EXPECT_NE(file, other);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith("scan."));
+    EXPECT_EQ(QFileInfo(file).fileName().size(), 11); // "scan." and six characters
+    EXPECT_TRUE(QFileInfo(dir).fileName().startsWith("blobs."));
+
+    // A folder that cannot be made (a file is in the way) gives no path.
+    ASSERT_TRUE(writeText(data.filePath("plain"), "x"));
+    EXPECT_TRUE(FSUtils::createTemporaryFileAtPath(data.filePath("plain/sub"), "scan").isEmpty());
+    EXPECT_TRUE(FSUtils::createTemporaryDirectoryAtPath(data.filePath("plain/sub"), "scan").isEmpty());
+}
+
 TEST(PlateCli, ReadAndEval)
 {
     TestDataDir data;
@@ -205,8 +232,9 @@ TEST(PlateCli, ReadAndEval)
 
     const QString plate = first.value("plate").toString();
     ASSERT_TRUE(writeText(data.filePath("manifest.csv"),
-                          QStringLiteral("file,plate,shape,extra\nrect.png,%1,rect,x\nblank.png,AB123CD,rect,y\n"
-                                         "square.png,ZZ000ZZ,square,z\nmissing.png,AA000AA,rect,w\n")
+                          QStringLiteral("box,file,plate,shape\n\"1,2,3,4\",rect.png,%1,rect\n\"5,6\",blank.png,AB123CD,rect\n"
+                                         "\"say \"\"hi\"\"\",square.png,ZZ000ZZ,square\n,missing.png,AA000AA,rect\n"
+                                         ",rect.png,AA000AA,oval\n")
                               .arg(plate)
                               .toStdString()));
     r = runCli({"--data-dir", data.path(), "--json", "plate", "eval", "--model", model, data.path()});
@@ -217,9 +245,18 @@ TEST(PlateCli, ReadAndEval)
     EXPECT_EQ(eval.value("square").toObject().value("crops").toInt(), 1);
     EXPECT_EQ(eval.value("all").toObject().value("crops").toInt(), 3);
     EXPECT_DOUBLE_EQ(eval.value("all").toObject().value("accuracy").toDouble(), 1.0 / 3.0);
-    EXPECT_EQ(eval.value("unreadable").toInt(), 1);
+    EXPECT_EQ(eval.value("unreadable").toInt(), 2); // the missing image and the unknown shape
+    // Per position: the exact crop is right everywhere, the blank one nowhere.
+    const QJsonArray positions = eval.value("rect").toObject().value("positions").toArray();
+    ASSERT_EQ(positions.size(), 7);
+    for (const QJsonValue &share : positions)
+        EXPECT_DOUBLE_EQ(share.toDouble(), 0.5);
     EXPECT_GT(eval.value("msMedian").toDouble(), 0.0);
     EXPECT_GE(eval.value("msP95").toDouble(), eval.value("msMedian").toDouble());
+    r = runCli({"--data-dir", data.path(), "plate", "eval", "--model", model, data.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Tutte: 1/3 esatte")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Caratteri esatti per posizione: 1: 33.3%")) << r.out.toStdString();
 
     // Errors: no model, no manifest, unreadable image.
     r = runCli({"--data-dir", data.path(), "plate", "read", "--model", data.filePath("nope.cnf"), data.filePath("rect.png")});

@@ -375,14 +375,15 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         }
     };
 
+    // Plate lettering is heavy: most plates get an outline that thickens the strokes.
     const double fontWeight = uniform(0.0, 1.0);
-    ink.boldPen = fontWeight < 0.4 ? 0.0 : uniform(0.3, 2.0);
+    ink.boldPen = fontWeight < 0.25 ? 0.0 : uniform(0.5, 3.0);
 
     if (shape == PlateShape::Rectangular) {
         const double band = uniform(40, 46);
         drawLeftBand(0, 0, band, H);
         drawRightBand(W - band, 0, band, H);
-        const double charH = uniform(60, 70);
+        const double charH = uniform(62, 78);
         std::vector<double> gaps(6, 0.0);
         gaps[1] = uniform(8, 28);
         gaps[4] = uniform(0, 10);

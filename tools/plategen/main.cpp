@@ -2,14 +2,26 @@
 //
 //   plategen render --out DIR --count N [--seed S] [--shape rect|square|moto|mix]
 //
-// writes DIR/crops/NNNNNN.png and DIR/labels.csv ("file,plate,shape", paths relative to DIR).
+// writes DIR/crops/NNNNNN.png, DIR/labels.csv ("file,plate,shape", shape rect|square|moto) and
+// DIR/manifest.csv ("file,plate,shape", shape rect|square, as `plate eval` reads it).
+//
+//   plategen samples --out DIR --count N [--seed S] [--shape ...] [--settings FILE]
+//
+// renders N crops, runs the engine's plate localisation on each and keeps the crops where it
+// finds the plate's characters in the right number (seven in one row, or five under two); their
+// character images go to DIR/chars/<class>/NNNNNN_P.pgm and DIR/samples.txt lists them as
+// "<class><absolute path>" lines (classes: digits and lower-case letters), the trainer's input.
+#include "CharacterSamples.h"
 #include "PlateRenderer.h"
+
+#include "anpr/XConfig.h"
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,34 +32,52 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "Uso: plategen render --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix]\n");
+                 "Uso: plategen render --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix]\n"
+        "     plategen samples --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--settings FILE]\n");
     return 2;
+}
+
+struct Options {
+    std::string out, shapeArg = "mix", settings;
+    long count = -1;
+    unsigned long seed = 1;
+    plategen::PlateShape fixedShape = plategen::PlateShape::Rectangular;
+    bool mixed = true;
+};
+
+bool parseOptions(int argc, char **argv, bool allowSettings, Options *o)
+{
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        if (a == "--out")
+            o->out = argv[++i];
+        else if (a == "--count")
+            o->count = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--seed")
+            o->seed = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--shape")
+            o->shapeArg = argv[++i];
+        else if (allowSettings && a == "--settings")
+            o->settings = argv[++i];
+        else
+            return false;
+    }
+    o->mixed = o->shapeArg == "mix";
+    return !o->out.empty() && o->count >= 0 && (o->mixed || plategen::shapeFromName(o->shapeArg, &o->fixedShape));
 }
 
 int renderCommand(int argc, char **argv)
 {
-    std::string out, shapeArg = "mix";
-    long count = -1;
-    unsigned long seed = 1;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc)
-            return usage();
-        if (a == "--out")
-            out = argv[++i];
-        else if (a == "--count")
-            count = std::strtol(argv[++i], nullptr, 10);
-        else if (a == "--seed")
-            seed = std::strtoul(argv[++i], nullptr, 10);
-        else if (a == "--shape")
-            shapeArg = argv[++i];
-        else
-            return usage();
-    }
-    plategen::PlateShape fixedShape = plategen::PlateShape::Rectangular;
-    const bool mixed = shapeArg == "mix";
-    if (out.empty() || count < 0 || (!mixed && !plategen::shapeFromName(shapeArg, &fixedShape)))
+    Options o;
+    if (!parseOptions(argc, argv, false, &o))
         return usage();
+    const std::string out = o.out;
+    const long count = o.count;
+    const unsigned long seed = o.seed;
+    const bool mixed = o.mixed;
+    const plategen::PlateShape fixedShape = o.fixedShape;
 
     plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed));
     if (renderer.fontCount() == 0) {
@@ -59,11 +89,13 @@ int renderCommand(int argc, char **argv)
         return 1;
     }
     std::ofstream labels(out + "/labels.csv");
-    if (!labels) {
+    std::ofstream manifest(out + "/manifest.csv");
+    if (!labels || !manifest) {
         std::fprintf(stderr, "Impossibile scrivere %s/labels.csv\n", out.c_str());
         return 1;
     }
     labels << "file,plate,shape\n";
+    manifest << "file,plate,shape\n";
     for (long i = 0; i < count; ++i) {
         const plategen::PlateShape shape = mixed ? renderer.randomShape() : fixedShape;
         const std::string text = renderer.randomPlateText(shape);
@@ -75,8 +107,80 @@ int renderCommand(int argc, char **argv)
             return 1;
         }
         labels << name << ',' << text << ',' << plategen::shapeName(shape) << '\n';
+        manifest << name << ',' << text << ',' << (shape == plategen::PlateShape::Rectangular ? "rect" : "square") << '\n';
     }
-    return labels.good() ? 0 : 1;
+    return labels.good() && manifest.good() ? 0 : 1;
+}
+
+// Settings of the localisation: the model's keys when a settings file is given.
+XConfig localisationSettings(const std::string &path, bool *ok)
+{
+    XConfig config;
+    *ok = true;
+    if (!path.empty())
+        *ok = config.load_from_file(path);
+    else {
+        config["expected_characters"].assign(7);
+        config["min_characters"].assign(5);
+    }
+    return config;
+}
+
+int samplesCommand(int argc, char **argv)
+{
+    Options o;
+    if (!parseOptions(argc, argv, true, &o))
+        return usage();
+    bool settingsOk = false;
+    XConfig config = localisationSettings(o.settings, &settingsOk);
+    if (!settingsOk) {
+        std::fprintf(stderr, "Impossibile leggere le impostazioni %s\n", o.settings.c_str());
+        return 1;
+    }
+    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed));
+    if (renderer.fontCount() == 0) {
+        std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
+        return 1;
+    }
+    const QString root = QDir(QString::fromStdString(o.out)).absolutePath();
+    if (!QDir().mkpath(root + "/chars")) {
+        std::fprintf(stderr, "Impossibile creare la cartella %s\n", o.out.c_str());
+        return 1;
+    }
+    const std::string base = root.toStdString();
+    std::ofstream list(base + "/samples.txt");
+    if (!list) {
+        std::fprintf(stderr, "Impossibile scrivere %s/samples.txt\n", base.c_str());
+        return 1;
+    }
+    plategen::CharacterCutter cutter(config);
+    long kept = 0, written = 0;
+    std::vector<cv::Mat> images;
+    for (long i = 0; i < o.count; ++i) {
+        const plategen::PlateShape shape = o.mixed ? renderer.randomShape() : o.fixedShape;
+        const std::string text = renderer.randomPlateText(shape);
+        const cv::Mat crop = renderer.render(text, shape);
+        if (!cutter.cut(crop, shape, &images))
+            continue;
+        ++kept;
+        for (size_t p = 0; p < images.size(); ++p) {
+            const char label = plategen::CharacterCutter::sampleClass(text[p]);
+            const std::string dir = base + "/chars/" + label;
+            if (!QDir().mkpath(QString::fromStdString(dir)))
+                return 1;
+            char name[48];
+            std::snprintf(name, sizeof name, "/%06ld_%zu.pgm", i, p);
+            const std::string path = dir + name;
+            if (!cv::imwrite(path, images[p])) {
+                std::fprintf(stderr, "Impossibile scrivere %s\n", path.c_str());
+                return 1;
+            }
+            list << label << path << '\n';
+            ++written;
+        }
+    }
+    std::printf("%ld ritagli su %ld localizzati correttamente, %ld campioni di caratteri\n", kept, o.count, written);
+    return list.good() ? 0 : 1;
 }
 
 }  // namespace
@@ -91,5 +195,7 @@ int main(int argc, char **argv)
     const std::string command = argv[1];
     if (command == "render")
         return renderCommand(argc, argv);
+    if (command == "samples")
+        return samplesCommand(argc, argv);
     return usage();
 }

@@ -1,0 +1,108 @@
+// A small run of the whole model pipeline: synthetic plates are rendered, cut into character
+// samples by the engine's localisation, trained with `plate train`, and the written model reads
+// the plates it was trained on.
+#include "CharacterSamples.h"
+#include "PlateRenderer.h"
+
+#include "TestSupport.h"
+
+#include "anpr/XConfig.h"
+#include "anpr/XPlateEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kSettings = "string force_country_format = \"it\";\n"
+                              "int expected_characters = \"7\";\n"
+                              "int min_characters = \"5\";\n"
+                              "bool force_italian_lastchars = \"true\";\n";
+
+struct Crop {
+    cv::Mat image;
+    std::string text;
+    plategen::PlateShape shape;
+};
+
+} // namespace
+
+TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string settingsPath = root + "/settings.cnf";
+    std::ofstream(settingsPath) << kSettings;
+    XConfig settings;
+    ASSERT_TRUE(settings.load_from_file(settingsPath));
+
+    plategen::PlateRenderer renderer(42);
+    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+    plategen::CharacterCutter cutter(settings);
+
+    // Rectangular and two-row plates until a few hundred character samples are cut.
+    std::vector<Crop> kept;
+    std::ofstream list(root + "/samples.txt");
+    int samples = 0;
+    std::vector<cv::Mat> images;
+    for (int i = 0; i < 400 && samples < 420; ++i) {
+        const plategen::PlateShape shape = i % 4 == 3 ? plategen::PlateShape::Motorcycle : plategen::PlateShape::Rectangular;
+        const std::string text = renderer.randomPlateText(shape);
+        const cv::Mat crop = renderer.render(text, shape);
+        ASSERT_EQ(crop.size(), plategen::cropSize(shape));
+        if (!cutter.cut(crop, shape, &images))
+            continue;
+        ASSERT_EQ(images.size(), 7u);
+        for (size_t p = 0; p < images.size(); ++p) {
+            ASSERT_EQ(images[p].size(), cv::Size(20, 35));
+            const std::string path = root + "/c" + std::to_string(i) + "_" + std::to_string(p) + ".pgm";
+            ASSERT_TRUE(cv::imwrite(path, images[p]));
+            list << plategen::CharacterCutter::sampleClass(text[p]) << path << '\n';
+            ++samples;
+        }
+        kept.push_back({crop, text, shape});
+    }
+    list.close();
+    // The localisation keeps most rendered plates.
+    ASSERT_GE(samples, 420);
+
+    const QString model = dir.filePath("model.cnf");
+    const CliResult run = runCli({"plate", "train", dir.filePath("samples.txt"), "--out", model, "--settings",
+                                  QString::fromStdString(settingsPath), "--confusion", dir.filePath("confusion.csv"),
+                                  "--seed", "3"},
+                                 {}, std::chrono::milliseconds(240000));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("TRAINING !"));
+    EXPECT_TRUE(run.out.contains("TPR = "));
+    EXPECT_TRUE(QFile::exists(dir.filePath("confusion.csv")));
+
+    // The model file carries the settings, the projection and the 33 networks.
+    XConfig written;
+    ASSERT_TRUE(written.load_from_file(model.toStdString()));
+    EXPECT_TRUE(written["force_country_format"].equals("it"));
+    EXPECT_TRUE(written["force_italian_lastchars"].to_bool());
+    EXPECT_EQ(written["min_characters"].to_int(), 5);
+
+    XPlateEngine engine(model.toStdString(), root);
+    ASSERT_TRUE(engine.ok());
+    ASSERT_NE(engine.reader().classifier.pca(), nullptr);
+    for (char c : std::string("0123456789abcdefghjklmnprstuvwxyz"))
+        EXPECT_NE(engine.reader().classifier.network(c), nullptr) << c;
+
+    int exact = 0;
+    for (const Crop &crop : kept) {
+        engine.reset();
+        const XScanOutcome outcome = engine.scan(crop.image, crop.shape != plategen::PlateShape::Rectangular);
+        exact += outcome.valid && outcome.plate && *outcome.plate == crop.text ? 1 : 0;
+    }
+    EXPECT_GE(exact * 10, static_cast<int>(kept.size()) * 8) << exact << " of " << kept.size();
+}

@@ -1,0 +1,37 @@
+// Labelled character images cut from rendered plate crops by the engine's own localisation, so
+// that training sees exactly the character images that a scan produces.
+#pragma once
+
+#include "PlateRenderer.h"
+
+#include "anpr/XConfig.h"
+#include "anpr/XPlateFinder.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace plategen {
+
+class CharacterCutter {
+public:
+    // `settings`: the model's localisation keys ("min_characters", "expected_characters",
+    // "enable_italian_spaced_letters", ...).
+    explicit CharacterCutter(const XConfig &settings);
+
+    // The seven character images of the crop in plate order (a two-row plate's short row first),
+    // or false when the localisation does not find exactly the plate's characters: seven in one
+    // row, or five in the long row and two in the short one.
+    bool cut(const cv::Mat &crop, PlateShape shape, std::vector<cv::Mat> *images);
+
+    // The class of a plate character in a sample list: digits, lower-case letters.
+    static char sampleClass(char plateChar);
+
+private:
+    XConfig m_settings;
+    XPlateFinder m_finder;
+    std::vector<cv::Mat> m_row0, m_row1;
+};
+
+}  // namespace plategen

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTemporaryFile>
 
@@ -139,6 +140,22 @@ std::optional<BolloByPlatePageData> findRecord(const QString &plate, QString *st
     return data;
 }
 
+// The text of a saved answer page. A page saved from the browser keeps the agency's character
+// set and its declaration; the manager hands the text on to the parser as UTF-8, so a declaration
+// of another character set would make the parser read those bytes wrongly: it names UTF-8 then.
+QString savedPageText(const QByteArray &bytes)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8); // a character set unknown here
+    QString html = decoder(bytes);
+    static const QRegularExpression declaration(
+        QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([^\"'\\s;/>]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    html.replace(declaration, QStringLiteral("\\1utf-8"));
+    return html;
+}
+
 int taxImport(CliContext &ctx)
 {
     int category = 0;
@@ -153,10 +170,7 @@ int taxImport(CliContext &ctx)
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return ctx.fail(QStringLiteral("Impossibile leggere il file: %1").arg(file));
-    const QByteArray bytes = input.readAll();
-    // The page's own character set (UTF-8 when it declares none).
-    QStringDecoder decoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
-    const QString html = decoder(bytes);
+    const QString html = savedPageText(input.readAll());
 
     LookupOutcome outcome(plate);
     DriverInfoManager::instance()->updateBolloDataForPlateWithHTML(plate, category, html);

@@ -149,6 +149,35 @@ TEST_F(TaxCli, UnpaidRecordAndFailures)
     ASSERT_EQ(r.json().array().size(), 1); // only XY12345
 }
 
+// A page saved from the browser keeps the agency's own character set and its declaration.
+TEST_F(TaxCli, ImportReadsAPageInItsDeclaredCharacterSet)
+{
+    const struct {
+        const char *charset;
+        QByteArray region; // "FORLÌ-CESENA" in that character set
+    } cases[] = {
+        {"iso-8859-1", QByteArray("FORL\xCC-CESENA")},
+        {"windows-1252", QByteArray("FORL\xCC-CESENA")},
+        {"utf-8", QString::fromUtf8("FORLÌ-CESENA").toUtf8()},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = readFixture("risposta_bollo.html");
+        bytes.replace("charset=utf-8", QByteArray("charset=") + c.charset);
+        bytes.replace(">LOMBARDIA<", ">" + c.region + "<");
+        const QString path = m_dir.filePath(QStringLiteral("pagina-%1.html").arg(QString::fromLatin1(c.charset)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        CliResult r = cli({"tax", "import", "AB123CD", "--category", "0", "--html", path});
+        ASSERT_EQ(r.exitCode, 0) << c.charset << " " << r.err.constData();
+        r = cli({"--json", "tax", "show", "AB123CD"});
+        ASSERT_EQ(r.exitCode, 0) << c.charset;
+        EXPECT_EQ(r.json().object().value("region").toString(), QString::fromUtf8("Forlì-cesena")) << c.charset;
+    }
+}
+
 TEST_F(TaxCli, LookupSavesTheImageAndPostsTheTypedCharacters)
 {
     LocalHttpServer server;

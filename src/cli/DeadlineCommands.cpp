@@ -213,11 +213,12 @@ int deadlinesExportIcs(CliContext &ctx)
     if (!CalendarExport::writeFile(path, list, &error))
         return ctx.fail(QStringLiteral("Impossibile scrivere %1: %2").arg(path, error));
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const qsizetype events = CalendarExport::distinctEvents(list).size();
     if (ctx.json) {
-        ctx.printJson(QJsonObject{{"file", absolute}, {"eventi", list.size()}});
+        ctx.printJson(QJsonObject{{"file", absolute}, {"eventi", events}});
         return 0;
     }
-    ctx.out << "Calendario scritto: " << absolute << " (" << list.size() << " scadenze)" << Qt::endl;
+    ctx.out << "Calendario scritto: " << absolute << " (" << events << " scadenze)" << Qt::endl;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QSaveFile>
+#include <QSet>
 
 namespace CalendarExport {
 
@@ -77,6 +78,21 @@ QString eventUid(const Expiration &expiration)
     return QStringLiteral("scadenza-%1@motorina").arg(QString::fromLatin1(digest));
 }
 
+QList<Expiration> distinctEvents(const QList<Expiration> &expirations)
+{
+    // A calendar may hold each UID once.
+    QList<Expiration> events;
+    QSet<QString> uids;
+    for (const Expiration &e : expirations) {
+        const QString uid = eventUid(e);
+        if (uids.contains(uid))
+            continue;
+        uids.insert(uid);
+        events.append(e);
+    }
+    return events;
+}
+
 QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &stamp)
 {
     QByteArray out;
@@ -85,7 +101,7 @@ QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &st
     appendLine(out, QStringLiteral("PRODID:-//Motorina//Scadenze//IT"));
     appendLine(out, QStringLiteral("CALSCALE:GREGORIAN"));
     appendLine(out, QStringLiteral("METHOD:PUBLISH"));
-    for (const Expiration &e : expirations) {
+    for (const Expiration &e : distinctEvents(expirations)) {
         appendLine(out, QStringLiteral("BEGIN:VEVENT"));
         appendLine(out, QStringLiteral("UID:") + eventUid(e));
         appendLine(out, QStringLiteral("DTSTAMP:") + utcStamp(stamp));

@@ -17,6 +17,10 @@ namespace CalendarExport {
 // description, plate and day (its row changes at every rebuild).
 QString eventUid(const Expiration &expiration);
 
+// The deadlines that become events, in their order: identical automatic deadlines (two profiles
+// listing the same vehicle) share one UID and so give one event.
+QList<Expiration> distinctEvents(const QList<Expiration> &expirations);
+
 // The calendar text (UTF-8, CRLF line ends, long lines folded). `stamp` is the DTSTAMP.
 QByteArray toICalendar(const QList<Expiration> &expirations,
                        const QDateTime &stamp = QDateTime::currentDateTimeUtc());

@@ -140,6 +140,21 @@ TEST(CalendarExport, UidsStayTheSameAcrossRebuilds)
     EXPECT_NE(CalendarExport::eventUid(mine), CalendarExport::eventUid(Expiration(local(2013, 5, 1), "Tagliando", "a", true, "", false, 6)));
 }
 
+// Two profiles listing the same vehicle give two identical inspection deadlines: one event, as a
+// calendar may hold each UID once.
+TEST(CalendarExport, IdenticalDeadlinesGiveOneEvent)
+{
+    const Expiration inspection(local(2013, 4, 30), "Scadenza revisione per il veicolo targato AB123CD",
+                                "Effettuare la revisione entro Aprile 2013", false, "AB123CD", false, 7);
+    const Expiration sameAgain(local(2013, 4, 30), "Scadenza revisione per il veicolo targato AB123CD",
+                               "Effettuare la revisione entro Aprile 2013", false, "AB123CD", false, 8);
+    const Expiration mine(local(2013, 4, 30), "Scadenza revisione per il veicolo targato AB123CD", "x", true, "", false, 9);
+    const Component calendar = parse(CalendarExport::toICalendar({inspection, sameAgain, mine}));
+    ASSERT_EQ(calendar.children.size(), 2);
+    EXPECT_EQ(calendar.children[0].value("UID"), CalendarExport::eventUid(inspection));
+    EXPECT_EQ(calendar.children[1].value("UID"), CalendarExport::eventUid(mine));
+}
+
 TEST(CalendarExport, EmptyListIsAValidCalendar)
 {
     const Component calendar = parse(CalendarExport::toICalendar({}));

@@ -210,9 +210,8 @@ int profileUpdate(CliContext &ctx)
     }
     std::optional<QString> password = db->getPasswordForUser(userName);
     if (!password) {
-        ctx.err << "Nessuna password salvata per " << userName
-                << " (nessun portachiavi di sistema disponibile): scriverla su una riga dello standard input."
-                << Qt::endl;
+        ctx.err << "Nessuna password salvata leggibile per " << userName
+                << ": scriverla su una riga dello standard input." << Qt::endl;
         password = readPasswordLine();
         if (!password || password->isEmpty())
             return ctx.fail(QStringLiteral("Password mancante."), ExitUsage);
@@ -329,10 +328,11 @@ QList<CliCommand> profileCommands()
     return {
         {"profile add", "profile add UTENTE",
          "Accede al portale (password su una riga dello standard input) e salva il profilo; "
-         "uscita 1 già presente, 3 login, 4 rete, 5 dati del portale",
+         "uscita 1 già presente, 2 password mancante, 3 login, 4 rete, 5 dati del portale",
          profileAdd},
         {"profile update", "profile update UTENTE [--force]",
-         "Aggiorna il profilo se i dati hanno più di 24 ore (o sempre con --force); uscita 3 login, 4 rete, 5 dati",
+         "Aggiorna il profilo se i dati hanno più di 24 ore (o sempre con --force); uscita 1 profilo assente, "
+         "2 password mancante, 3 login, 4 rete, 5 dati del portale",
          profileUpdate},
         {"profile list", "profile list [--json]", "Elenca i profili salvati", profileList},
         {"profile remove", "profile remove UTENTE", "Rimuove il profilo e i suoi dati", profileRemove},

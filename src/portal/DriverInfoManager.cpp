@@ -28,11 +28,7 @@ DriverInfoManager *DriverInfoManager::instance()
     return g_instance;
 }
 
-DriverInfoManager::DriverInfoManager()
-{
-    // A database of an older release may still hold passwords in clear text.
-    DbManager::instance()->secureStoredPasswords();
-}
+DriverInfoManager::DriverInfoManager() = default;
 
 bool DriverInfoManager::canUpdateData() const
 {

@@ -10,6 +10,7 @@
 namespace {
 
 std::unique_ptr<CredentialStore> g_store;
+int g_generation = 0;
 
 // A keyring that does not answer within this time counts as unavailable.
 constexpr int kKeychainWaitMs = 10000;
@@ -64,6 +65,12 @@ CredentialStore &CredentialStore::current()
 void CredentialStore::setCurrent(std::unique_ptr<CredentialStore> store)
 {
     g_store = std::move(store);
+    ++g_generation;
+}
+
+int CredentialStore::generation()
+{
+    return g_generation;
 }
 
 std::unique_ptr<CredentialStore> CredentialStore::createDefault()
@@ -71,15 +78,16 @@ std::unique_ptr<CredentialStore> CredentialStore::createDefault()
     const QString choice = qEnvironmentVariable("MOTORINA_CREDENTIAL_STORE").trimmed().toLower();
     if (choice == QLatin1String("memory"))
         return std::make_unique<MemoryCredentialStore>(true);
-    if (choice == QLatin1String("none"))
+    if (choice == QLatin1String("none") || choice == QLatin1String("file"))
         return std::make_unique<MemoryCredentialStore>(false);
     return std::make_unique<KeychainCredentialStore>();
 }
 
 QString CredentialStore::unavailableMessage()
 {
-    return QStringLiteral("Nessun portachiavi di sistema disponibile: la password non viene salvata "
-                          "e andrà inserita di nuovo a ogni aggiornamento del profilo.");
+    return QStringLiteral("Impossibile conservare la password in modo sicuro (nessun portachiavi di sistema "
+                          "e nessun file di chiave scrivibile nella cartella dei dati): la password non viene "
+                          "salvata e andrà inserita di nuovo a ogni aggiornamento del profilo.");
 }
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service)
@@ -96,7 +104,7 @@ bool KeychainCredentialStore::isAvailable()
         const Status status = answered ? statusOf(probe) : Status::Unavailable;
         m_available = (status == Status::Ok || status == Status::NotFound) ? 1 : 0;
         if (!m_available)
-            qCWarning(lcStore, "System keyring not available (%s): portal passwords are not kept",
+            qCWarning(lcStore, "System keyring not available (%s)",
                       answered ? qPrintable(probe.errorString()) : "no answer");
     }
     return m_available == 1;

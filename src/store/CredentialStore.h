@@ -5,15 +5,15 @@
 
 #include <memory>
 
-// Where the portal passwords of the profiles live. The database keeps only a non-secret reference
-// to an entry here (see DbManager::storeUserWithName), never the password itself.
+// The system keyring, where the key that encrypts the profiles' passwords lives (see
+// PasswordVault). The database keeps only the encrypted passwords.
 //
 // The process-wide backend is chosen on first use from MOTORINA_CREDENTIAL_STORE:
 //   "keychain" (default)  the system keyring through QtKeychain (Secret Service, KWallet, ...)
 //   "memory"              kept in this process only (tests, throw-away runs)
-//   "none"                nothing is kept: every update asks for the password again
-// When the keyring does not answer (a machine without a desktop session), writes fail with
-// Status::Unavailable and the password is simply not kept: the caller asks for it again.
+//   "none" or "file"      no keyring: the key lives in the key file of the data folder
+// When the keyring does not answer (a machine without a desktop session), calls fail with
+// Status::Unavailable and PasswordVault falls back to its key file.
 class CredentialStore
 {
 public:
@@ -31,10 +31,13 @@ public:
     static CredentialStore &current();
     // Replaces the process-wide backend.
     static void setCurrent(std::unique_ptr<CredentialStore> store);
+    // Changes each time the backend is replaced (keys read from the old one are then stale).
+    static int generation();
     // The backend named by MOTORINA_CREDENTIAL_STORE (the keyring when unset or unknown).
     static std::unique_ptr<CredentialStore> createDefault();
 
-    // The Italian explanation shown when passwords cannot be kept.
+    // The Italian explanation shown when a password could not be kept (no keyring and no
+    // writable key file).
     static QString unavailableMessage();
 };
 

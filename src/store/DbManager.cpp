@@ -39,11 +39,19 @@ const char *const kSeedCategories =
 
 DbManager *DbManager::instance()
 {
-    QMutexLocker locker(&g_instanceLock);
-    if (!g_instance) {
-        g_instance = new DbManager;
-        g_instance->init();
+    DbManager *created = nullptr;
+    {
+        QMutexLocker locker(&g_instanceLock);
+        if (!g_instance) {
+            g_instance = new DbManager;
+            g_instance->init();
+            created = g_instance;
+        }
     }
+    // Passwords that an older release kept in clear text are encrypted on first open; outside
+    // the lock, since the keyring may run the event loop.
+    if (created)
+        created->secureStoredPasswords();
     return g_instance;
 }
 

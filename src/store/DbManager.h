@@ -73,8 +73,8 @@ public:
 
     // === Driver records (store/) ===
     // Profiles (Users) and their driver records. Text values are bound, never written into the
-    // statements. The Password column holds only a reference to the password's entry in the
-    // CredentialStore (empty when none is kept); getPasswordForUser returns the clear password.
+    // statements. The Password column holds the password encrypted by PasswordVault (empty when
+    // none is kept); getPasswordForUser returns the clear password.
 
     // Profile lookups.
     int getUserIdForUser(const QString &userName) const; // -1 unless exactly one row matches
@@ -107,8 +107,8 @@ public:
     bool storeData(const DriverDataSet &data, const QString &userName, const QString &password);
     // Removes the profile, its records and its kept password, then rebuilds the deadlines.
     void removeAllDataForUser(const QString &userName);
-    // Moves passwords that an older release kept in clear text into the CredentialStore.
-    // Returns how many are still in clear text (none kept where no keyring answers).
+    // Encrypts the passwords that an older release kept in clear text (run when the database is
+    // opened). Returns how many are still not encrypted (no key could be had).
     int secureStoredPasswords();
 
 

@@ -6,9 +6,9 @@
 #include "app/Logging.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
+#include "store/PasswordVault.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -34,6 +34,7 @@ QString number(double value)
     return QString::asprintf("%f", value);
 }
 
+// Rows of an earlier build kept a reference to a keyring entry that held the password itself.
 const QString kReferencePrefix = QString::fromLatin1(kPasswordReferencePrefix);
 
 bool isReference(const QString &column)
@@ -47,15 +48,11 @@ void eraseFreedSpace(const DbManager &db)
     db.execBatch(QStringLiteral("PRAGMA secure_delete = ON"));
 }
 
-// A stored password that is neither a reference nor empty: an older release's clear text.
-bool isClearText(const QString &column)
+// A stored password that is neither encrypted nor empty: an older release's clear text (or a
+// keyring reference of an earlier build).
+bool needsSecuring(const QString &column)
 {
-    return !column.isEmpty() && !isReference(column);
-}
-
-QString newAccountName(const QString &userName)
-{
-    return QStringLiteral("%1#%2").arg(userName).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return !column.isEmpty() && !PasswordVault::isEncrypted(column);
 }
 
 // The Password column of the profile's row (the last matching one), or nothing.
@@ -69,22 +66,28 @@ std::optional<QString> passwordColumn(const DbManager &db, const QString &userNa
     return value;
 }
 
-// Keeps `password` in the credential store under the profile's account (the one already
-// referenced by its row, else a new one) and returns the text for the Password column: the
-// reference, or the empty text when no password could be kept.
-QString keepPassword(const DbManager &db, const QString &userName, const QString &password)
+// The clear password of a column that still needs securing; nothing when it cannot be read.
+std::optional<QString> unsecuredPassword(const QString &column)
 {
-    QString account;
-    if (const auto column = passwordColumn(db, userName); column && isReference(*column))
-        account = column->mid(kReferencePrefix.size());
-    if (account.isEmpty())
-        account = newAccountName(userName);
-    const CredentialStore::Status status = CredentialStore::current().writePassword(account, password);
-    if (status != CredentialStore::Status::Ok) {
-        qCWarning(lcStore, "Password of user %s not kept: no credential store available", qPrintable(userName));
+    if (!isReference(column))
+        return column;
+    QString password;
+    if (CredentialStore::current().readPassword(column.mid(kReferencePrefix.size()), &password)
+        != CredentialStore::Status::Ok)
+        return std::nullopt;
+    return password;
+}
+
+// The text for the Password column: the encrypted password, or the empty text when no key
+// could be had (the password is then not kept and the caller asks for it again).
+QString keepPassword(const QString &userName, const QString &password)
+{
+    const std::optional<QString> encrypted = PasswordVault::encrypt(password, userName);
+    if (!encrypted) {
+        qCWarning(lcStore, "Password of user %s not kept: no key available", qPrintable(userName));
         return QString();
     }
-    return kReferencePrefix + account;
+    return *encrypted;
 }
 
 // Runs `work` inside one transaction; rolls back when it returns false.
@@ -204,20 +207,22 @@ std::optional<QString> DbManager::getPasswordForUser(const QString &userName) co
     const std::optional<QString> column = passwordColumn(*this, userName);
     if (!column || column->isEmpty())
         return std::nullopt;
-    if (isClearText(*column)) {
-        // An older release's row: move it into the credential store now.
-        const QString reference = keepPassword(*this, userName, *column);
-        eraseFreedSpace(*this);
-        if (!reference.isEmpty())
+    if (needsSecuring(*column)) {
+        // An older row: encrypt it now.
+        const std::optional<QString> password = unsecuredPassword(*column);
+        if (!password)
+            return std::nullopt;
+        const QString encrypted = keepPassword(userName, *password);
+        if (!encrypted.isEmpty()) {
+            eraseFreedSpace(*this);
             execLogged(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = ?"),
-                       QStringLiteral("Failed to update password reference: %s"), {reference, userName});
-        return column;
+                       QStringLiteral("Failed to update password: %s"), {encrypted, userName});
+            if (isReference(*column))
+                CredentialStore::current().removePassword(column->mid(kReferencePrefix.size()));
+        }
+        return password;
     }
-    QString password;
-    if (CredentialStore::current().readPassword(column->mid(kReferencePrefix.size()), &password)
-        != CredentialStore::Status::Ok)
-        return std::nullopt;
-    return password;
+    return PasswordVault::decrypt(*column, userName);
 }
 
 int DbManager::getDriverLicensePointsForUser(const QString &userName) const
@@ -371,7 +376,7 @@ int DbManager::checkVehicleExists(const QString &plate) const
 
 bool DbManager::storeUserWithName(const QString &userName, const QString &password, int points)
 {
-    return insertUserRow(*this, userName, keepPassword(*this, userName, password), points);
+    return insertUserRow(*this, userName, keepPassword(userName, password), points);
 }
 
 bool DbManager::storeUserVehicles(const GeneralInfoPageData &data)
@@ -491,12 +496,12 @@ bool DbManager::storeData(const DriverDataSet &data, const QString &userName, co
         qCInfo(lcStore, "userInfoPageData is nil");
 
     // The keyring may need the event loop: ask it before the transaction starts.
-    const QString passwordReference = keepPassword(*this, userName, password);
+    const QString passwordColumnText = keepPassword(userName, password);
     const GeneralInfoPageData general = data.generalInfoData.value_or(GeneralInfoPageData{});
     const DriverLicenseHistoryPageData history = data.driverLicenseHistoryData.value_or(DriverLicenseHistoryPageData{});
 
     return inTransaction(*this, "Storing driver data", [&] {
-        bool ok = insertUserRow(*this, userName, passwordReference, general.driverLicensePoints);
+        bool ok = insertUserRow(*this, userName, passwordColumnText, general.driverLicensePoints);
         ok = ok && storeUserVehicles(general);
         ok = ok && storeUserRevisionCenters(general);
         ok = ok && storeDriverLicenseHistoryData(history);
@@ -521,28 +526,33 @@ int DbManager::secureStoredPasswords()
     struct Row {
         int id;
         QString userName;
-        QString password;
+        QString column;
     };
-    QList<Row> clear;
+    QList<Row> unsecured;
     {
         SqlStatement query = prepare(QStringLiteral("SELECT Id, Username, Password FROM Users"));
         while (query.step())
-            if (!query.isNull(2) && isClearText(query.text(2)))
-                clear.append({int(query.integer(0)), query.text(1), query.text(2)});
+            if (!query.isNull(2) && needsSecuring(query.text(2)))
+                unsecured.append({int(query.integer(0)), query.text(1), query.text(2)});
     }
-    if (!clear.isEmpty())
-        eraseFreedSpace(*this);
+    if (unsecured.isEmpty())
+        return 0;
+    eraseFreedSpace(*this);
     int remaining = 0;
-    for (const Row &row : std::as_const(clear)) {
-        const QString account = newAccountName(row.userName);
-        if (CredentialStore::current().writePassword(account, row.password) != CredentialStore::Status::Ok
+    for (const Row &row : std::as_const(unsecured)) {
+        const std::optional<QString> password = unsecuredPassword(row.column);
+        const std::optional<QString> encrypted =
+            password ? PasswordVault::encrypt(*password, row.userName) : std::nullopt;
+        if (!encrypted
             || !execLogged(QStringLiteral("UPDATE Users SET Password = ? WHERE Id = %1").arg(row.id),
-                           QStringLiteral("Failed to update password reference: %s"),
-                           {kReferencePrefix + account})) {
+                           QStringLiteral("Failed to update password: %s"), {*encrypted})) {
             ++remaining;
+            continue;
         }
+        if (isReference(row.column))
+            CredentialStore::current().removePassword(row.column.mid(kReferencePrefix.size()));
     }
     if (remaining > 0)
-        qCWarning(lcStore, "%d stored password(s) still in clear text: no credential store available", remaining);
+        qCWarning(lcStore, "%d stored password(s) not yet encrypted: no key available", remaining);
     return remaining;
 }

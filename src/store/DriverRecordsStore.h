@@ -29,7 +29,9 @@ struct DriverDataSet {
     std::optional<UserInfoPageData> userInfoData;                    // "userInfoDataKey"
 };
 
-// The Password column of Users holds this prefix followed by the profile's account name in the
-// CredentialStore, or the empty text when no password is kept. Any other value was written by
-// an older release, which kept the password itself there.
+// The Password column of Users holds the password encrypted by PasswordVault (its "aes256gcm:"
+// form), or the empty text when no password is kept. Any other value was written by an older
+// release, which kept the password itself there, or by an earlier build, which kept this prefix
+// followed by the account of a keyring entry holding the password; both are encrypted when the
+// database is opened.
 inline constexpr const char *kPasswordReferencePrefix = "keyring:";

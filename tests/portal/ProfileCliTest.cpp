@@ -3,6 +3,8 @@
 #include "LocalPortal.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -48,8 +50,14 @@ TEST_F(ProfileCliTest, AddedProfileShowsThePortalPages)
     const CliResult added = cli({"profile", "add", kUser}, kPassword + "\n");
     ASSERT_EQ(added.exitCode, 0) << added.err.constData();
     EXPECT_TRUE(added.out.contains("Rossi Mario Luigi")) << added.out.constData();
-    // No keyring here: the user is told that the password was not kept.
-    EXPECT_TRUE(added.err.contains("Nessun portachiavi di sistema disponibile")) << added.err.constData();
+    // No keyring here: the key of the stored password is in the data folder, owner-only.
+    EXPECT_FALSE(added.err.contains("Impossibile conservare la password")) << added.err.constData();
+    QFile keyFile(dir.filePath(QStringLiteral("Guidabook.key")));
+    ASSERT_TRUE(keyFile.exists());
+    EXPECT_EQ(keyFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QFile database(dir.filePath(QStringLiteral("Guidabook.sqlite3")));
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(database.readAll().contains(kPassword));
     EXPECT_TRUE(added.err.contains("2/6 - Login effettuato...")) << added.err.constData();
     EXPECT_EQ(portal.logins(), 1);
 
@@ -115,7 +123,7 @@ TEST_F(ProfileCliTest, AddRefusesAStoredNameAndReportsPortalErrors)
     }
 }
 
-TEST_F(ProfileCliTest, UpdateAsksForThePasswordWhenNoneIsKept)
+TEST_F(ProfileCliTest, UpdateUsesTheKeptPasswordWhenStaleOrForced)
 {
     ASSERT_EQ(cli({"profile", "add", kUser}, kPassword + "\n").exitCode, 0);
 
@@ -124,14 +132,10 @@ TEST_F(ProfileCliTest, UpdateAsksForThePasswordWhenNoneIsKept)
     EXPECT_TRUE(fresh.out.contains("nessun aggiornamento necessario")) << fresh.out.constData();
     EXPECT_EQ(portal.logins(), 1);
 
-    const CliResult noPassword = cli({"profile", "update", kUser, "--force"});
-    EXPECT_EQ(noPassword.exitCode, 2);
-    EXPECT_TRUE(noPassword.err.contains("Nessuna password salvata")) << noPassword.err.constData();
-
     QByteArray page = readFixture("overview_full.html");
     page.replace("<td> 18 </td>", "<td> 15 </td>");
     portal.setOverview(page);
-    const CliResult forced = cli({"profile", "update", kUser, "--force", "--json"}, kPassword + "\n");
+    const CliResult forced = cli({"profile", "update", kUser, "--force", "--json"});
     ASSERT_EQ(forced.exitCode, 0) << forced.err.constData();
     const QJsonObject result = forced.json().object();
     EXPECT_TRUE(result.value("modificato").toBool());
@@ -142,6 +146,24 @@ TEST_F(ProfileCliTest, UpdateAsksForThePasswordWhenNoneIsKept)
     EXPECT_EQ(removed.exitCode, 0) << removed.err.constData();
     EXPECT_EQ(cli({"profile", "show", kUser}).exitCode, 1);
     EXPECT_TRUE(cli({"profile", "list", "--json"}).json().object().value("profili").toArray().isEmpty());
+}
+
+TEST_F(ProfileCliTest, WithoutAnyKeyUpdateAsksForThePassword)
+{
+    // A folder where the key file would be: the password cannot be kept.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Guidabook.key"))));
+    const CliResult added = cli({"profile", "add", kUser}, kPassword + "\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.constData();
+    EXPECT_TRUE(added.err.contains("Impossibile conservare la password in modo sicuro")) << added.err.constData();
+
+    const CliResult noPassword = cli({"profile", "update", kUser, "--force"});
+    EXPECT_EQ(noPassword.exitCode, 2);
+    EXPECT_TRUE(noPassword.err.contains("Nessuna password salvata")) << noPassword.err.constData();
+    EXPECT_EQ(portal.logins(), 1);
+
+    const CliResult typed = cli({"profile", "update", kUser, "--force"}, kPassword + "\n");
+    EXPECT_EQ(typed.exitCode, 0) << typed.err.constData();
+    EXPECT_EQ(portal.logins(), 2);
 }
 
 } // namespace

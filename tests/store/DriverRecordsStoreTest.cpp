@@ -3,9 +3,11 @@
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "store/DriverRecordsStore.h"
+#include "store/PasswordVault.h"
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -146,9 +148,8 @@ TEST_F(DriverRecordsStoreTest, StoringAgainReplacesTheProfile)
     EXPECT_EQ(db->getDriverLicensePointsForUser(QStringLiteral("mario")), 12);
     EXPECT_EQ(db->getGeneralDataForUser(QStringLiteral("mario"))->vehicles().first().plateNumber,
               QStringLiteral("ZZ999ZZ"));
-    // The same keyring entry is reused and now holds the new password.
-    EXPECT_EQ(credentials->entryCount(), 1);
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("pw2"));
+    EXPECT_EQ(credentials->entryCount(), 1) << "the keyring holds the key alone";
 }
 
 TEST_F(DriverRecordsStoreTest, RemovingOneOfTwoProfilesLeavesTheOther)
@@ -170,7 +171,6 @@ TEST_F(DriverRecordsStoreTest, RemovingOneOfTwoProfilesLeavesTheOther)
     EXPECT_EQ(db->getUsersList(), QStringList({"anna"}));
     EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("anna")), QStringLiteral("pw-a"));
-    EXPECT_EQ(credentials->entryCount(), 1) << "the removed profile's password is forgotten";
     for (const char *table : {"Vehicle", "RevisionCenter", "DriverAdditionalData", "UserInfo"}) {
         EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1) << table;
         EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UserId = %2").arg(table).arg(annaId)), 1) << table;
@@ -309,10 +309,14 @@ TEST_F(DriverRecordsStoreTest, PasswordNeverInTheDatabaseFile)
     ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
                               QStringLiteral("mario"), secret));
     db->updateLastUpdateDate(QStringLiteral("mario"), secret);
-    EXPECT_TRUE(passwordColumn(QStringLiteral("mario")).startsWith(QLatin1String(kPasswordReferencePrefix)));
+    const QString column = passwordColumn(QStringLiteral("mario"));
+    EXPECT_TRUE(column.startsWith(QLatin1String(PasswordVault::kPrefix))) << column.toStdString();
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), secret);
+    // The key is in the keyring, so there is no key file.
+    EXPECT_FALSE(QFile::exists(PasswordVault::keyFilePath()));
 
     DbManager::resetInstance(); // flush and close the file
+    PasswordVault::forgetKey();
     const QByteArray bytes = databaseBytes();
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(bytes.contains(secret.toUtf8()));
@@ -320,9 +324,65 @@ TEST_F(DriverRecordsStoreTest, PasswordNeverInTheDatabaseFile)
     EXPECT_EQ(DbManager::instance()->getPasswordForUser(QStringLiteral("mario")), secret);
 }
 
-TEST_F(DriverRecordsStoreTest, WithoutKeyringNoPasswordIsKept)
+TEST_F(DriverRecordsStoreTest, EncryptedPasswordIsBoundToItsProfileAndKey)
+{
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("segreto-m")));
+    ASSERT_TRUE(db->storeData(download(20, QStringLiteral("CD456EF"), QStringLiteral("Anna Bianchi")),
+                              QStringLiteral("anna"), QStringLiteral("segreto-a")));
+    const QString mario = passwordColumn(QStringLiteral("mario"));
+    // Two encryptions of one password differ (a new nonce each time).
+    EXPECT_NE(PasswordVault::encrypt(QStringLiteral("x"), QStringLiteral("u")),
+              PasswordVault::encrypt(QStringLiteral("x"), QStringLiteral("u")));
+
+    // A value copied onto another profile's row, or altered, is not accepted.
+    ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'anna'"), {mario}));
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("anna")));
+    QString altered = mario;
+    altered[altered.size() - 3] = altered.at(altered.size() - 3) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'mario'"), {altered}));
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
+    ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'mario'"), {mario}));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("segreto-m"));
+
+    // Another key (a keyring that lost its entry): the password is no longer readable.
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(true));
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
+}
+
+TEST_F(DriverRecordsStoreTest, WithoutKeyringTheKeyLivesInAnOwnerOnlyFile)
 {
     CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QStringLiteral("Sgr3t0Unico")));
+    EXPECT_TRUE(passwordColumn(QStringLiteral("mario")).startsWith(QLatin1String(PasswordVault::kPrefix)));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("Sgr3t0Unico"));
+
+    QFile keyFile(PasswordVault::keyFilePath());
+    ASSERT_TRUE(keyFile.exists());
+    EXPECT_EQ(keyFile.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Another process (a new key lookup) reads it back through the same file, and keeps using
+    // it once a keyring answers.
+    DbManager::resetInstance();
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(true));
+    EXPECT_EQ(DbManager::instance()->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("Sgr3t0Unico"));
+    DbManager::resetInstance();
+    EXPECT_FALSE(databaseBytes().contains("Sgr3t0Unico"));
+
+    // A key file that others could read is made owner-only again.
+    ASSERT_TRUE(keyFile.setPermissions(keyFile.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    EXPECT_EQ(DbManager::instance()->getPasswordForUser(QStringLiteral("mario")), QStringLiteral("Sgr3t0Unico"));
+    EXPECT_EQ(keyFile.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST_F(DriverRecordsStoreTest, WithoutAnyKeyNoPasswordIsKept)
+{
+    // Neither a keyring nor a usable key file (a folder stands where the file would be).
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    ASSERT_TRUE(QDir().mkpath(PasswordVault::keyFilePath()));
     ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
                               QStringLiteral("mario"), QStringLiteral("Sgr3t0Unico")));
     EXPECT_TRUE(db->isUserStored(QStringLiteral("mario")));
@@ -332,31 +392,50 @@ TEST_F(DriverRecordsStoreTest, WithoutKeyringNoPasswordIsKept)
     EXPECT_FALSE(databaseBytes().contains("Sgr3t0Unico"));
 }
 
-TEST_F(DriverRecordsStoreTest, ClearPasswordsOfAnOlderFileAreMovedToTheKeyring)
+TEST_F(DriverRecordsStoreTest, ClearPasswordsOfAnOlderFileAreEncrypted)
 {
-    ASSERT_TRUE(db->execBatch(QStringLiteral("INSERT INTO Users(Username, Password, LastUpdateDate, DriverLicensePoints) "
-                                             "VALUES('vecchio', 'Chiaro1', 0, 5); INSERT INTO Users(Username, Password, "
-                                             "LastUpdateDate, DriverLicensePoints) VALUES('antico', 'Chiaro2', 0, 5)")));
-    // Reading one moves it at once.
+    const QString insert = QStringLiteral("INSERT INTO Users(Username, Password, LastUpdateDate, DriverLicensePoints) "
+                                          "VALUES(?, ?, 0, 5)");
+    ASSERT_TRUE(db->execBatch(insert, {QStringLiteral("vecchio"), QStringLiteral("Chiaro1")}));
+    // Reading one encrypts it at once.
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("vecchio")), QStringLiteral("Chiaro1"));
-    EXPECT_TRUE(passwordColumn(QStringLiteral("vecchio")).startsWith(QLatin1String(kPasswordReferencePrefix)));
+    EXPECT_TRUE(passwordColumn(QStringLiteral("vecchio")).startsWith(QLatin1String(PasswordVault::kPrefix)));
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("vecchio")), QStringLiteral("Chiaro1"));
 
-    // Without a keyring the clear text stays where it is (nothing is lost).
-    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
-    EXPECT_EQ(db->secureStoredPasswords(), 1);
-    EXPECT_EQ(passwordColumn(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
-
-    auto keyring = std::make_unique<MemoryCredentialStore>(true);
-    MemoryCredentialStore *raw = keyring.get();
-    CredentialStore::setCurrent(std::move(keyring));
-    EXPECT_EQ(db->secureStoredPasswords(), 0);
-    EXPECT_EQ(raw->entryCount(), 1);
+    // Opening the file encrypts every other one; an earlier build's keyring reference too.
+    ASSERT_TRUE(db->execBatch(insert, {QStringLiteral("antico"), QStringLiteral("Chiaro2")}));
+    ASSERT_EQ(credentials->writePassword(QStringLiteral("ref#1"), QStringLiteral("Chiaro3")),
+              CredentialStore::Status::Ok);
+    ASSERT_TRUE(db->execBatch(insert, {QStringLiteral("riferito"), QString::fromLatin1(kPasswordReferencePrefix) + "ref#1"}));
+    DbManager::resetInstance();
+    db = DbManager::instance();
+    for (const char *user : {"vecchio", "antico", "riferito"})
+        EXPECT_TRUE(passwordColumn(QString::fromLatin1(user)).startsWith(QLatin1String(PasswordVault::kPrefix))) << user;
     EXPECT_EQ(db->getPasswordForUser(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("riferito")), QStringLiteral("Chiaro3"));
+    QString left;
+    EXPECT_EQ(credentials->readPassword(QStringLiteral("ref#1"), &left), CredentialStore::Status::NotFound);
+    EXPECT_EQ(db->secureStoredPasswords(), 0);
+
     DbManager::resetInstance();
     const QByteArray bytes = databaseBytes();
-    EXPECT_FALSE(bytes.contains("Chiaro1"));
-    EXPECT_FALSE(bytes.contains("Chiaro2"));
+    for (const char *clear : {"Chiaro1", "Chiaro2", "Chiaro3"})
+        EXPECT_FALSE(bytes.contains(clear)) << clear;
+}
+
+TEST_F(DriverRecordsStoreTest, ClearPasswordStaysWhileNoKeyCanBeHad)
+{
+    ASSERT_TRUE(db->execBatch(QStringLiteral("INSERT INTO Users(Username, Password, LastUpdateDate, "
+                                             "DriverLicensePoints) VALUES('antico', 'Chiaro2', 0, 5)")));
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(false));
+    ASSERT_TRUE(QDir().mkpath(PasswordVault::keyFilePath()));
+    EXPECT_EQ(db->secureStoredPasswords(), 1);
+    EXPECT_EQ(passwordColumn(QStringLiteral("antico")), QStringLiteral("Chiaro2")) << "nothing is lost";
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
+
+    ASSERT_TRUE(QDir(PasswordVault::keyFilePath()).removeRecursively());
+    EXPECT_EQ(db->secureStoredPasswords(), 0);
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("antico")), QStringLiteral("Chiaro2"));
 }
 
 } // namespace

@@ -115,6 +115,44 @@ QNetworkRequest HttpGetter::buildRequestWithUrl(const QString &url)
     return request;
 }
 
+bool HttpGetter::acceptsRedirect(const QUrl &from, const QUrl &to, int status, bool carriesBody)
+{
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (!carriesBody || (status != 307 && status != 308))
+        return true; // the other redirects go on with a GET and no body
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0
+           && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && port(from) == port(to);
+}
+
+void HttpGetter::guardRedirects(QNetworkReply *reply, bool hasBody)
+{
+    // The reply already shows the new address when it proposes a redirect, so the address of
+    // each hop is kept here.
+    struct Hop {
+        QUrl url;
+        bool carriesBody;
+    };
+    auto hop = std::make_shared<Hop>(Hop{reply->request().url(), hasBody});
+    connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl &target) {
+        const QUrl to = hop->url.resolved(target);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!acceptsRedirect(hop->url, to, status, hop->carriesBody)) {
+            qCWarning(lcPortal, "Redirect refused: %s", qPrintable(to.toDisplayString(QUrl::RemoveQuery)));
+            reply->abort();
+            return;
+        }
+        hop->url = to;
+        if (status != 307 && status != 308)
+            hop->carriesBody = false;
+        emit reply->redirectAllowed();
+    });
+}
+
 bool HttpGetter::validateLoginPage(const QByteArray &page)
 {
     qCInfo(lcPortal, "Validating Login Page...");
@@ -157,9 +195,12 @@ void HttpGetter::getHtmlPage(const QString &url, int requestType)
     startRequest(request, nullptr);
 }
 
-void HttpGetter::startRequest(const QNetworkRequest &request, const QByteArray *body)
+void HttpGetter::startRequest(const QNetworkRequest &portalRequest, const QByteArray *body)
 {
     dropConnection();
+    QNetworkRequest request = portalRequest;
+    // Every redirect goes through guardRedirects().
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     const QUrl url = request.url();
     const QString scheme = url.scheme().toLower();
     // Only web addresses: a page must not be able to send the session to a local file.
@@ -169,7 +210,8 @@ void HttpGetter::startRequest(const QNetworkRequest &request, const QByteArray *
         return;
     }
     keepAlive();
-    QNetworkReply *reply = body ? NetworkAccess::post(request, *body) : NetworkAccess::get(request);
+    QNetworkReply *reply = body ? NetworkAccess::manager().post(request, *body) : NetworkAccess::manager().get(request);
+    guardRedirects(reply, body != nullptr);
     m_connection = reply;
     m_receivedData.clear();
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpGetter::onResponse);

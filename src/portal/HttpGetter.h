@@ -97,12 +97,18 @@ public:
     static QString overviewAddress();
     // The login form body: password field, user-name field, CR LF; values form-encoded.
     static QByteArray loginBody(const QString &userName, const QString &password);
+    // Whether the session follows a redirect from `from` to `to` with HTTP status `status`:
+    // every redirect to a web address is followed as proposed (the portal's login forwards
+    // through plain-HTTP addresses), except that a request body (`carriesBody`, kept by 307 and
+    // 308) is never sent to another scheme, host or port.
+    static bool acceptsRedirect(const QUrl &from, const QUrl &to, int status, bool carriesBody);
 
 private:
     HttpGetter();
 
     void doLogin();
     void startRequest(const QNetworkRequest &request, const QByteArray *body);
+    static void guardRedirects(QNetworkReply *reply, bool hasBody);
     void onResponse();
     void onData();
     void onFinished();

@@ -1,3 +1,4 @@
+#include "FakePortal.h"
 #include "LocalPortal.h"
 
 #include "app/NotificationCenter.h"
@@ -216,6 +217,55 @@ TEST_F(DriverInfoManagerTest, StalenessByAgeOfTheLastUpdate)
         EXPECT_EQ(DriverInfoManager::instance()->needDataUpdateForUser(kUser), c.stale) << c.label;
     }
     EXPECT_TRUE(DriverInfoManager::instance()->needDataUpdateForUser(QStringLiteral("mai.salvato")));
+}
+
+TEST_F(DriverInfoManagerTest, SlowPortalIsAnnouncedAndACancelledUpdateStaysSilent)
+{
+    // A portal whose login answer comes after the slow-portal wait.
+    ShortTimeouts waits(std::chrono::milliseconds(50), std::chrono::milliseconds(3000), std::chrono::milliseconds(5000));
+    FakePortal slow;
+    slow.userName = kUser;
+    slow.password = kPassword;
+    slow.overviewPage = readFixture("session_overview.html");
+    slow.statementPage = readFixture("history_full.html");
+    slow.setBehaviour(FakePortal::Page::Login, {FakePortal::Mode::Normal, 300});
+    loadTestConfig(dir.filePath(QStringLiteral("config.ini")), slow.configEntries());
+
+    QList<QVariantMap> slowNotices;
+    QObject context;
+    std::function<void()> onSlow;
+    NotificationCenter::defaultCenter().addObserver(&context, DriverNotifications::serverSlowToAnswer,
+                                                    [&](const Notification &n) {
+                                                        EXPECT_EQ(n.sender, DriverInfoManager::instance());
+                                                        slowNotices << n.userInfo;
+                                                        if (onSlow)
+                                                            onSlow();
+                                                    });
+    EXPECT_EQ(update(), QStringList({"serverSlowToAnswer", "expirationsDataChangedNotification", "userInfoChanged",
+                                     "driverDataUpdatedNotification"}));
+    ASSERT_EQ(slowNotices.size(), 1);
+    EXPECT_TRUE(slowNotices.first().isEmpty());
+    const int id = DbManager::instance()->getUserIdForUser(kUser);
+
+    // The screen goes away while the portal is slow: the getter is cancelled and dropped, and
+    // nothing about that update is posted afterwards, not even the answer already on its way.
+    Recorder recorder(kPassword);
+    QStringList progress;
+    for (const QString &name : DriverInfoManager::progressNotificationNames())
+        NotificationCenter::defaultCenter().addObserver(&context, name, [&](const Notification &n) { progress << n.name; });
+    std::shared_ptr<HttpGetter> getter = DriverInfoManager::instance()->updateDataForUser(kUser, kPassword);
+    std::weak_ptr<HttpGetter> watch = getter;
+    onSlow = [&] {
+        getter->cancelRequest();
+        getter.reset();
+    };
+    ASSERT_TRUE(waitUntil([&] { return slowNotices.size() == 2; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(700)); // past the login answer
+    EXPECT_EQ(recorder.names, QStringList({"serverSlowToAnswer"}));
+    EXPECT_TRUE(progress.isEmpty()) << progress.join(',').toStdString();
+    EXPECT_EQ(slow.count(FakePortal::Page::Overview), 1) << "only the first update reached the overview";
+    EXPECT_EQ(DbManager::instance()->getUserIdForUser(kUser), id);
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -367,6 +373,81 @@ TEST_F(HttpGetterTest, RetriesCountAsStarts)
     ASSERT_TRUE(waitUntil([&] { return watch.expired(); }, 1000ms));
 }
 
+TEST_F(HttpGetterTest, HttpsLoginForwardsThroughPlainHttpWithVerifiedCertificates)
+{
+    ShortTimeouts waits(2000ms, 2000ms, 5000ms);
+    const QString tls = QStringLiteral(MOTORINA_FIXTURES_DIR "/tls/");
+
+    // The home application answers on plain HTTP, as the portal's login forwards there.
+    LocalHttpServer home;
+    int welcomes = 0;
+    home.server().route("/portal/gotohome.jsp", [&welcomes] {
+        ++welcomes;
+        return QHttpServerResponse(QByteArrayLiteral("text/html"), FakePortal::kWelcomePage);
+    });
+
+    // The public web host speaks HTTPS with a certificate of the test authority.
+    QHttpServer web;
+    QFile keyFile(tls + "server.key");
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(tls + "server.pem");
+    ASSERT_FALSE(certificates.isEmpty());
+    web.sslSetup(certificates.first(), QSslKey(&keyFile, QSsl::Rsa));
+    const quint16 port = web.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    const QByteArray base = "https://127.0.0.1:" + QByteArray::number(port);
+    web.route("/<arg>", [&](const QUrl &, const QHttpServerRequest &request) {
+        const QString path = request.url().path();
+        if (path.contains(QLatin1String("amserver/UI/Login"))) {
+            QHttpServerResponse response(QHttpServerResponder::StatusCode::Found);
+            response.addHeader("Location", home.baseUrl().toEncoded() + "/portal/gotohome.jsp");
+            return response;
+        }
+        if (path.contains(QLatin1String("Scheda.page"))) {
+            QByteArray page = readFixture("session_overview.html");
+            page.replace("{{STATEMENT_URL}}", base + "/cittadino/private/EstrattoConto.page");
+            return QHttpServerResponse(QByteArrayLiteral("text/html"), page);
+        }
+        if (path.contains(QLatin1String("EstrattoConto.page")))
+            return QHttpServerResponse(QByteArrayLiteral("text/html"), readFixture("history_full.html"));
+        return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+    });
+
+    // A certificate the process does not trust: nothing is sent, the session fails. (Asked by
+    // another name of the same server, whose connections are not shared with the run below.)
+    {
+        loadTestConfig(configDir.filePath("motorina.ini"),
+                       {QStringLiteral("portal/base_url=https://localhost:%1").arg(port),
+                        QStringLiteral("portal/access_manager_host=am.portal.test"),
+                        QStringLiteral("portal/home_host=home.portal.test"),
+                        QStringLiteral("portal/citizen_host=citizen.portal.test")});
+        auto getter = start("mario", "segreto");
+        ASSERT_TRUE(waitUntil([&] { return delegate.finished(); }));
+        EXPECT_EQ(delegate.calls, QStringList({"error"}));
+        EXPECT_EQ(delegate.error, HttpGetterErrorType::connectionError);
+        EXPECT_EQ(welcomes, 0);
+    }
+
+    loadTestConfig(configDir.filePath("motorina.ini"),
+                   {QStringLiteral("portal/base_url=") + QString::fromLatin1(base),
+                    QStringLiteral("portal/access_manager_host=am.portal.test"),
+                    QStringLiteral("portal/home_host=home.portal.test"),
+                    QStringLiteral("portal/citizen_host=citizen.portal.test")});
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(QSslCertificate::fromPath(tls + "test-ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    delegate.calls.clear();
+    delegate.error.reset();
+    auto getter = start("mario", "segreto");
+    const bool finished = waitUntil([&] { return delegate.finished(); });
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(delegate.calls, QStringList({"login", "data"}));
+    EXPECT_EQ(welcomes, 1);
+    EXPECT_EQ(delegate.data.value(PortalKeys::driverLicenseHistoryDataKey).toByteArray(), readFixture("history_full.html"));
+}
+
 TEST(HttpGetterPages, ValidateLoginPage)
 {
     const struct {
@@ -413,4 +494,34 @@ TEST(HttpGetterPages, LoginBody)
     const QMap<QString, QString> fields = FakePortal::formFields(HttpGetter::loginBody("mario", "&=+ è%"));
     EXPECT_EQ(fields.value("IDToken2"), "&=+ è%");
     EXPECT_EQ(fields.value("IDToken1"), "mario");
+}
+
+TEST(HttpGetterPages, RedirectRule)
+{
+    const QUrl login("https://web.example/http://am.example:8080/amserver/UI/Login");
+    const struct {
+        const char *to;
+        int status;
+        bool carriesBody;
+        bool followed;
+    } cases[] = {
+        // the login forwards through plain-HTTP addresses: followed as proposed
+        {"http://home.example:8080/portal/gotohome.jsp", 302, true, true},
+        {"http://other.example/", 303, true, true},
+        {"https://web.example/altro", 301, false, true},
+        // a body that would be sent again goes only to the same scheme, host and port
+        {"https://web.example/altro", 307, true, true},
+        {"https://web.example:443/altro", 308, true, true},
+        {"https://other.example/amserver", 307, true, false},
+        {"http://web.example/amserver", 307, true, false},
+        {"https://web.example:8443/amserver", 308, true, false},
+        // without a body, 307 and 308 go anywhere on the web
+        {"http://other.example/", 307, false, true},
+        // never away from the web
+        {"file:///etc/passwd", 302, false, false},
+        {"ftp://web.example/x", 302, false, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HttpGetter::acceptsRedirect(login, QUrl(c.to), c.status, c.carriesBody), c.followed)
+            << c.to << " " << c.status << " body=" << c.carriesBody;
 }

@@ -352,6 +352,30 @@ TEST_F(DeadlineRebuild, RemovingATaxRecordRemovesItsPendingDeadlinesOnly)
     EXPECT_EQ(completed("AB123CD").size(), 1);
 }
 
+TEST_F(DeadlineRebuild, RemovingAProfileRemovesItsPendingDeadlinesOnly)
+{
+    const int mario = storeProfile("mario", "U1", "MARIO ROSSI", "5/7/2020");
+    storeVehicle(mario, "AB123CD", "Marzo 2013");
+    storeVehicle(mario, "XY000XY", "Aprile 2013");
+    const int anna = storeProfile("anna", "U9", "ANNA BIANCHI", "1/2/2021");
+    storeVehicle(anna, "EF456GH", "Maggio 2013");
+    db->updateExpirations();
+    ASSERT_EQ(db->getUnfinishedExpirations().size(), 5);
+    const int completedId = pending(kRevision, "XY000XY").value(0).identifier();
+    ASSERT_TRUE(db->updateExpirationWithId(completedId, true));
+    notifications = 0;
+
+    db->removeAllDataForUser("mario");
+    EXPECT_EQ(notifications, 1);
+    QStringList left;
+    for (const Expiration &e : db->getUnfinishedExpirations())
+        left << e.description();
+    EXPECT_EQ(left, (QStringList{"Scadenza revisione per il veicolo targato EF456GH",
+                                 "Scadenza patente numero U9 intestata a ANNA BIANCHI"}));
+    ASSERT_EQ(db->getFinishedExpirations().size(), 1);
+    EXPECT_EQ(db->getFinishedExpirations()[0].identifier(), completedId) << "a completed deadline stays";
+}
+
 TEST_F(DeadlineRebuild, AFailedWriteKeepsThePreviousDeadlines)
 {
     storeTax("AB123CD", "31/01/2013");

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -128,6 +129,31 @@ TEST_F(DeadlineRebuild, EmptyInstallationInsertsNothingAndStillNotifies)
     EXPECT_TRUE(db->getUnfinishedExpirations().isEmpty());
     EXPECT_TRUE(db->getFinishedExpirations().isEmpty());
     EXPECT_EQ(notifications, 1);
+}
+
+// The deletes and inserts land in one commit, and the screens hear of it only afterwards.
+TEST_F(DeadlineRebuild, OneCommitThenTheNotification)
+{
+    storeTax("AB123CD", "31/01/2013");
+    storeTax("EF456GH", "02/2013");
+    const int mario = storeProfile("mario", "U1", "MARIO ROSSI", "5/7/2020");
+    storeVehicle(mario, "AB123CD", "Marzo 2013");
+    db->updateExpirations();
+
+    int commits = 0;
+    sqlite3_commit_hook(
+        db->db(), [](void *count) { ++*static_cast<int *>(count); return 0; }, &commits);
+    QObject observer;
+    QList<bool> closedWhenNotified;
+    NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("expirationsDataChangedNotification"),
+                                                    [&](const Notification &) {
+                                                        closedWhenNotified << (sqlite3_get_autocommit(db->db()) != 0);
+                                                    });
+    db->updateExpirations();
+    sqlite3_commit_hook(db->db(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(closedWhenNotified, QList<bool>{true});
+    EXPECT_EQ(db->getUnfinishedExpirations().size(), 4);
 }
 
 TEST_F(DeadlineRebuild, DerivesEveryKindWithItsTexts)

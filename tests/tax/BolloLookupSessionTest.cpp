@@ -169,6 +169,33 @@ TEST(BolloLookupSession, AgencyMessagesEndTheLookup)
     }
 }
 
+// The service-hours message has accented letters: it is recognised whatever character set the
+// agency's page is written in, declared or not.
+TEST(BolloLookupSession, ServiceHoursMessageInEveryCharacterSet)
+{
+    const QString text = QString::fromUtf8("Il servizio è disponibile dal lunedì alla domenica dalle ore 7.00 alle ore 24.00");
+    const QByteArray latin1 = text.toLatin1();
+    const QByteArray utf8 = text.toUtf8();
+    const struct {
+        const char *name;
+        QByteArray page;
+    } cases[] = {
+        {"utf-8 declared", "<html><head><meta charset='utf-8'></head><body>" + utf8 + "</body></html>"},
+        {"utf-8 undeclared", "<html><body>" + utf8 + "</body></html>"},
+        {"iso-8859-1 declared",
+         "<html><head><meta http-equiv='Content-Type' content='text/html; charset=ISO-8859-1'></head><body>" + latin1
+             + "</body></html>"},
+        {"windows-1252 declared", "<html><head><meta charset=\"windows-1252\"></head><body>" + latin1 + "</body></html>"},
+        {"latin-1 undeclared", "<html><body>" + latin1 + "</body></html>"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(BolloLookupSession::answerPageMessage(c.page),
+                  (QStringList{"Attenzione", QString::fromUtf8("Il server è attivo solo\ndal lunedì alla domenica,\ndalle ore 7 alle ore 24.")}))
+            << c.name;
+    }
+    EXPECT_TRUE(BolloLookupSession::answerPageMessage(readFixture("risposta_bollo.html")).isEmpty());
+}
+
 TEST(BolloLookupSession, SilentAgencyIsAConnectionError)
 {
     TestDataDir dir;

@@ -149,6 +149,8 @@ QString savedPageText(const QByteArray &bytes)
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringConverter::Utf8); // a character set unknown here
     QString html = decoder(bytes);
+    if (decoder.hasError())
+        html = QString::fromLatin1(bytes); // not UTF-8 after all: a one-byte character set
     static const QRegularExpression declaration(
         QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([^\"'\\s;/>]+)"),
         QRegularExpression::CaseInsensitiveOption);

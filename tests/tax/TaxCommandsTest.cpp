@@ -150,7 +150,7 @@ TEST_F(TaxCli, UnpaidRecordAndFailures)
 }
 
 // A page saved from the browser keeps the agency's own character set and its declaration.
-TEST_F(TaxCli, ImportReadsAPageInItsDeclaredCharacterSet)
+TEST_F(TaxCli, ImportReadsAPageInItsCharacterSet)
 {
     const struct {
         const char *charset;
@@ -159,22 +159,27 @@ TEST_F(TaxCli, ImportReadsAPageInItsDeclaredCharacterSet)
         {"iso-8859-1", QByteArray("FORL\xCC-CESENA")},
         {"windows-1252", QByteArray("FORL\xCC-CESENA")},
         {"utf-8", QString::fromUtf8("FORLÌ-CESENA").toUtf8()},
+        {nullptr, QByteArray("FORL\xCC-CESENA")}, // no declaration at all
     };
     for (const auto &c : cases) {
         QByteArray bytes = readFixture("risposta_bollo.html");
-        bytes.replace("charset=utf-8", QByteArray("charset=") + c.charset);
+        if (c.charset)
+            bytes.replace("charset=utf-8", QByteArray("charset=") + c.charset);
+        else
+            bytes.replace("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />", "");
         bytes.replace(">LOMBARDIA<", ">" + c.region + "<");
-        const QString path = m_dir.filePath(QStringLiteral("pagina-%1.html").arg(QString::fromLatin1(c.charset)));
+        const QString name = c.charset ? QString::fromLatin1(c.charset) : QStringLiteral("senza-dichiarazione");
+        const QString path = m_dir.filePath(QStringLiteral("pagina-%1.html").arg(name));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
 
         CliResult r = cli({"tax", "import", "AB123CD", "--category", "0", "--html", path});
-        ASSERT_EQ(r.exitCode, 0) << c.charset << " " << r.err.constData();
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(name) << " " << r.err.constData();
         r = cli({"--json", "tax", "show", "AB123CD"});
-        ASSERT_EQ(r.exitCode, 0) << c.charset;
-        EXPECT_EQ(r.json().object().value("region").toString(), QString::fromUtf8("Forlì-cesena")) << c.charset;
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(name);
+        EXPECT_EQ(r.json().object().value("region").toString(), QString::fromUtf8("Forlì-cesena")) << qPrintable(name);
     }
 }
 

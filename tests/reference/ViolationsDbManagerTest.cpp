@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -68,6 +70,44 @@ TEST_F(ViolationsDbManagerTest, ShippedDatabaseOpensAndListsArticlesByCode)
             EXPECT_EQ(p.points_taken_new_license.toInt(), 2 * p.points_taken.toInt()) << a.code.toStdString();
             EXPECT_FALSE(p.description.isEmpty());
         }
+    }
+}
+
+// The shipped content covers every article of the points table (updated by Legge 29 luglio 2010,
+// n. 120), and a sample of its cases carries the table's points.
+TEST_F(ViolationsDbManagerTest, ShippedContentCoversThePointsTable)
+{
+    ViolationsDbManager *db = ViolationsDbManager::instance();
+    ASSERT_TRUE(db->openViolationsDataBase());
+    const QList<ViolationArticle> articles = db->getAllViolationArticles();
+    QStringList codes;
+    for (const ViolationArticle &a : articles)
+        codes << a.code;
+    EXPECT_EQ(codes, (QStringList{"141", "142", "143", "145", "146", "147", "148", "149", "150", "152", "153", "154",
+                                  "158", "161", "162", "164", "165", "167", "168", "169", "170", "171", "172", "173",
+                                  "174", "176", "177", "178", "179", "186", "186-bis", "187", "189", "191", "192"}));
+
+    const auto paragraphsOf = [&](const QString &code) {
+        const auto it = std::find_if(articles.begin(), articles.end(), [&](const ViolationArticle &a) { return a.code == code; });
+        return it == articles.end() ? QList<ViolationParagraph>() : db->getViolationArticleParagraphs(it->idArticle);
+    };
+    const struct {
+        const char *code, *paragraph, *hypothesis, *points, *date;
+    } cases[] = {
+        {"142", "8", "1", "3", "-"},     {"142", "9", "1", "6", "-"},      {"142", "9-bis", "1", "10", "-"},
+        {"146", "3", "1", "6", "-"},     {"148", "15", "2", "5", "-"},     {"148", "16", "1", "10", "-"},
+        {"161", "3", "1", "2", "-"},     {"167", "3", "4", "4", "-"},      {"173", "3-bis", "1", "5", "-"},
+        {"179", "2-bis", "1", "10", "-"}, {"186-bis", "2", "1", "5", "13/08/2010"}, {"191", "4", "1", "8", "-"},
+        {"192", "7", "1", "10", "-"},
+    };
+    for (const auto &c : cases) {
+        const QList<ViolationParagraph> paragraphs = paragraphsOf(QString::fromUtf8(c.code));
+        const auto it = std::find_if(paragraphs.begin(), paragraphs.end(), [&](const ViolationParagraph &p) {
+            return p.paragraph == QLatin1String(c.paragraph) && p.hypothesis == QLatin1String(c.hypothesis);
+        });
+        ASSERT_NE(it, paragraphs.end()) << c.code << " comma " << c.paragraph << " ipotesi " << c.hypothesis;
+        EXPECT_EQ(it->points_taken, QLatin1String(c.points)) << c.code << " comma " << c.paragraph;
+        EXPECT_EQ(it->date_started, QLatin1String(c.date)) << c.code << " comma " << c.paragraph;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSet>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -196,8 +197,24 @@ TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)
     viewer->setProperty("pageIndex", 2);
     viewer->setProperty("filePath", path);
     ASSERT_TRUE(waitUntil([&] { return viewer->property("available").toBool(); }));
-    EXPECT_TRUE(waitUntil([&] { return viewer->property("currentPage").toInt() == 2; }))
-        << "current page " << viewer->property("currentPage").toInt();
+    EXPECT_TRUE(waitUntil([&] { return viewer->property("positioned").toBool(); }));
+    EXPECT_EQ(viewer->property("currentPage").toInt(), 2);
+    // The pages really scrolled: the third page's top is near the top of the view.
+    QObject *table = nullptr;
+    for (QObject *child : viewer->findChildren<QObject *>())
+        if (QByteArray(child->metaObject()->className()).startsWith("QQuickTableView"))
+            table = child;
+    ASSERT_TRUE(table);
+    // Fitted to the width of the view, with the third page's top at the top of the view: the pages
+    // are all the same height, so the view starts two pages' share of the way down.
+    EXPECT_LT(viewer->property("renderScale").toDouble(), 1.0);
+    const auto position = [&] {
+        return (table->property("contentY").toDouble() - table->property("originY").toDouble())
+               / table->property("contentHeight").toDouble();
+    };
+    const double pages = viewer->property("pageCount").toDouble();
+    ASSERT_GT(pages, 10);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(position() - 2.0 / pages) < 0.1 / pages; })) << "view at " << position();
     grab(window.get(), QStringLiteral("pdf-viewer"));
     // A missing document shows the notice instead of failing.
     viewer->setProperty("filePath", QString());

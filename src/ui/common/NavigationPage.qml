@@ -11,6 +11,8 @@ Page {
     property url rightButtonIcon: ""
     property string rightButtonText: ""
     property bool rightButtonEnabled: true
+    // A pushed screen that covers the tab bar (the shell hides the bar while it is on top).
+    property bool hidesBottomBarWhenPushed: false
     signal rightButtonClicked()
 
     readonly property bool canGoBack: StackView.view !== null && StackView.view.depth > 1 && StackView.index > 0
@@ -24,6 +26,7 @@ Page {
             visible: page.canGoBack
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            background: Rectangle { radius: 4; color: backButton.pressed ? "#40ffffff" : "transparent" }
             contentItem: Label {
                 text: "‹ Indietro"
                 color: "white"
@@ -50,6 +53,7 @@ Page {
             enabled: page.rightButtonEnabled
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            background: Rectangle { radius: 4; color: rightButton.pressed ? "#40ffffff" : "transparent" }
             contentItem: Item {
                 implicitWidth: page.rightButtonText !== "" ? textLabel.implicitWidth : 28
                 implicitHeight: 28

@@ -14,13 +14,19 @@ Page {
 
     readonly property bool available: filePath !== "" && document.status === PdfDocument.Ready
     readonly property int currentPage: view.currentPage
+    // True once the requested page has been scrolled into view.
+    property bool positioned: false
+    readonly property real renderScale: view.renderScale
+    readonly property int pageCount: document.pageCount
 
     header: ToolBar {
         height: 44
         background: Rectangle { color: SharedGuiStyle.navigationBarColor }
         ToolButton {
+            id: closeButton
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            background: Rectangle { radius: 4; color: closeButton.pressed ? "#40ffffff" : "transparent" }
             contentItem: Label { text: "Chiudi"; color: "white"; font.pixelSize: 15 }
             onClicked: viewer.done()
         }
@@ -47,7 +53,7 @@ Page {
 
     PdfDocument {
         id: document
-        source: viewer.filePath !== "" ? ("file://" + viewer.filePath) : ""
+        source: viewer.filePath !== "" ? viewer.fileUrl(viewer.filePath) : ""
         onStatusChanged: if (document.status === PdfDocument.Ready) viewer.showRequestedPage()
     }
 
@@ -69,9 +75,42 @@ Page {
         font.pixelSize: 15
     }
 
+    // A local path as a file URL, each path segment encoded ("#", "%", spaces).
+    function fileUrl(path) {
+        return "file://" + path.split("/").map(encodeURIComponent).join("/")
+    }
+
+    // The pages fill the width of the screen.
+    function fitScale() {
+        const size = document.pagePointSize(0)
+        return size.width > 0 ? (view.width - 20) / size.width : 1
+    }
+
+    // The view lays its pages out on its next frame, so the jump waits for that. The first jump also
+    // sets the scale, which lays the pages out anew; the second one lands on the page's top.
+    Timer {
+        id: jumpTimer
+        property int jumps: 0
+        interval: 50
+        repeat: true
+        onTriggered: {
+            if (!viewer.available) {
+                stop()
+                return
+            }
+            const page = viewer.pageIndex >= 0 && viewer.pageIndex < document.pageCount ? viewer.pageIndex : 0
+            view.goToLocation(page, Qt.point(0, 0), viewer.fitScale())
+            if (++jumps >= 2) {
+                stop()
+                viewer.positioned = true
+            }
+        }
+    }
+
     function showRequestedPage() {
-        if (viewer.pageIndex >= 0 && viewer.pageIndex < document.pageCount)
-            view.goToPage(viewer.pageIndex)
+        viewer.positioned = false
+        jumpTimer.jumps = 0
+        jumpTimer.restart()
     }
 
     onPageIndexChanged: if (available) showRequestedPage()

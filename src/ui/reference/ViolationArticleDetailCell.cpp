@@ -16,14 +16,14 @@ QColor ViolationArticleDetailCell::pointsColor(const QString &points)
 
 QFont ViolationArticleDetailCell::descriptionFont()
 {
-    QFont font;
+    QFont font(QString::fromLatin1(fontFamily));
     font.setPixelSize(descriptionPointSize);
     return font;
 }
 
 QFont ViolationArticleDetailCell::dateFont()
 {
-    QFont font;
+    QFont font(QString::fromLatin1(fontFamily));
     font.setPixelSize(12);
     font.setBold(true);
     return font;
@@ -50,5 +50,6 @@ QVariantMap ViolationArticleDetailCell::rowFor(const ViolationParagraph &p)
         {"description", description},
         {"descriptionHeight", LabelHelper::getDescriptionLabelSize(description, descriptionFont(), descriptionWidth).height()},
         {"rowHeight", rowHeight(description)},
+        {"fontFamily", QString::fromLatin1(fontFamily)},
     };
 }

@@ -9,27 +9,35 @@ Item {
 
     width: 300
     height: row.rowHeight !== undefined ? row.rowHeight : 100
+    readonly property string family: row.fontFamily || ""
 
-    component Caption: Label { font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter }
-    component Value: Label { font.pixelSize: 12; font.bold: true; color: "black"; verticalAlignment: Text.AlignVCenter }
+    component Caption: Label {
+        font.family: cell.family; font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter
+    }
+    // A value shrinks to fit its frame ("9-bis" in a 20-point-wide field).
+    component Value: Label {
+        font.family: cell.family; font.pixelSize: 12; font.bold: true; color: "black"
+        verticalAlignment: Text.AlignVCenter
+        fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
+    }
     component Points: Item {
         property string text
         property color colour
         property int size
         Label {  // black shadow, 1 point right and down
             x: 1; y: 1; width: parent.width; height: parent.height
-            text: parent.text; color: "black"; font.pixelSize: parent.size; font.bold: true
+            text: parent.text; color: "black"; font.family: cell.family; font.pixelSize: parent.size; font.bold: true
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
         Label {
             width: parent.width; height: parent.height
-            text: parent.text; color: parent.colour; font.pixelSize: parent.size; font.bold: true
+            text: parent.text; color: parent.colour; font.family: cell.family; font.pixelSize: parent.size; font.bold: true
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
     }
 
     Caption { x: 15; y: 10; width: 50; height: 20; text: "Comma:" }
-    Value { x: 65; y: 10; width: 20; height: 20; text: cell.row.paragraph || ""; elide: Text.ElideRight }
+    Value { x: 65; y: 10; width: 20; height: 20; text: cell.row.paragraph || "" }
     Caption { x: 96; y: 10; width: 45; height: 20; text: "Ipotesi:" }
     Value { x: 141; y: 10; width: 25; height: 20; text: cell.row.hypothesis || "" }
     Points {
@@ -47,6 +55,7 @@ Item {
     Label {
         x: 236; y: 21; width: 60; height: 34
         text: "(Neo patentati)"
+        font.family: cell.family
         font.pixelSize: 8
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -56,6 +65,7 @@ Item {
         x: 67; y: 38; width: 120
         height: cell.row.dateHeight || 15
         text: cell.row.dateText || ""
+        font.family: cell.family
         font.pixelSize: 12
         font.bold: true
         wrapMode: Text.WordWrap
@@ -64,6 +74,7 @@ Item {
         x: 15; y: 83; width: 270
         height: cell.row.descriptionHeight || 0
         text: cell.row.description || ""
+        font.family: cell.family
         font.pixelSize: 13
         wrapMode: Text.WordWrap
     }

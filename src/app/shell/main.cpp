@@ -77,7 +77,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Impossibile caricare la finestra principale\n");
         return 1;
     }
-    if (runSelfTest)
+    if (runSelfTest) {
+        QStringList titles;
+        for (const TabInfo &tab : delegate.tabList())
+            titles << tab.title;
+        std::fprintf(stdout, "Schede: %s\n", qPrintable(titles.join(QStringLiteral(", "))));
         return selfTest(engine) == 0 ? 0 : 1;
+    }
     return app.exec();
 }

@@ -15,6 +15,7 @@ NavigationPage {
     property string highlight: ""
 
     navigationTitle: controller.title
+    hidesBottomBarWhenPushed: true
     rightButtonIcon: SharedGuiStyle.imageUrl("balance.png")
     onRightButtonClicked: controller.openTrafficCode()
     background: Rectangle { color: "#efeff4" }

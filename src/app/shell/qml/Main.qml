@@ -17,6 +17,14 @@ ApplicationWindow {
     readonly property var barTabs: overflow ? allTabs.slice(0, AppDelegate.maxBarTabs - 1) : allTabs
     readonly property var moreTabs: overflow ? allTabs.slice(AppDelegate.maxBarTabs - 1) : []
     property int currentTab: 0   // index into allTabs, or -1 for the "Altro" list
+    // The screen on top of the current tab; a screen that asks for it is shown without the tab bar.
+    readonly property var currentScreen: {
+        if (window.currentTab < 0 || tabStacks.count <= window.currentTab)
+            return null
+        const stack = tabStacks.itemAt(window.currentTab)
+        return stack ? stack.currentItem : null
+    }
+    readonly property bool tabBarHidden: currentScreen !== null && currentScreen.hidesBottomBarWhenPushed === true
 
     StackLayout {
         id: stacks
@@ -24,6 +32,7 @@ ApplicationWindow {
         currentIndex: window.currentTab < 0 ? window.allTabs.length : window.currentTab
 
         Repeater {
+            id: tabStacks
             model: window.allTabs
             StackView {
                 id: stack
@@ -64,7 +73,8 @@ ApplicationWindow {
     Rectangle {
         id: bar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: 56
+        height: window.tabBarHidden ? 0 : 56
+        visible: !window.tabBarHidden
         color: "#1c1c1c"
 
         RowLayout {

@@ -123,18 +123,21 @@ TEST_F(ReferenceScreensTest, DescriptionMatchFiltersParagraphsWithFooterOnTheLas
     // Several paragraphs kept: only the last section carries the footer.
     list.setSearchText("sorpasso");
     ASSERT_EQ(list.highlight(), "");  // "Sorpasso" is the heading of 148
-    list.setSearchText("tempi di riposo");
-    ASSERT_EQ(list.highlight(), "tempi di riposo");
+    list.setSearchText("periodo minimo di riposo");
+    ASSERT_EQ(list.highlight(), "periodo minimo di riposo");
     ASSERT_EQ(rowTitles(list.rows()), (QStringList{"Art. 174", "Art. 178"}));
     list.selectRow(0);
     applyOpenArticle(detail, open.last()[0].toMap());
     const QVariantList sections = detail.sections();
-    ASSERT_EQ(sections.size(), 1);
-    detail.setHighlight("tempi");
+    ASSERT_EQ(sections.size(), 2); // the driving-time case is left out
+    EXPECT_EQ(sections[0].toMap().value("footer").toString(), "");
+    EXPECT_EQ(sections[1].toMap().value("footer").toString(), "Filtro presente: 'periodo minimo di riposo'");
+    detail.setHighlight("GIORNALIER");
     detail.load();
-    ASSERT_EQ(detail.sections().size(), 2);
+    ASSERT_EQ(detail.sections().size(), 3);
     EXPECT_EQ(detail.sections()[0].toMap().value("footer").toString(), "");
-    EXPECT_EQ(detail.sections()[1].toMap().value("footer").toString(), "Filtro presente: 'tempi'");
+    EXPECT_EQ(detail.sections()[1].toMap().value("footer").toString(), "");
+    EXPECT_EQ(detail.sections()[2].toMap().value("footer").toString(), "Filtro presente: 'GIORNALIER'");
 }
 
 TEST_F(ReferenceScreensTest, TrafficCodeButtonOpensTheArticlePage)

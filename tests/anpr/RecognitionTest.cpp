@@ -1,6 +1,7 @@
 #include "AnprTestModels.h"
 
 #include "anpr/XCharClassifier.h"
+#include "anpr/XDiagnostics.h"
 #include "anpr/XFeatures.h"
 #include "anpr/XPlateEngine.h"
 #include "anpr/XPlateReader.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using anprtest::code_image;
 using anprtest::config_from_text;
@@ -392,4 +394,60 @@ TEST(XPlateEngineScan, DrawnCropsGiveReadingsInTheItalianLayout)
     }
     // A frame without a plate is no reading.
     EXPECT_FALSE(engine.scan_single(cv::Mat(75, 268, CV_8UC3, cv::Scalar(200, 200, 200)), false));
+}
+
+namespace {
+
+// Collects the engine's progress lines for the lifetime of the object.
+struct EngineLines {
+    EngineLines()
+    {
+        XDiagnostics::set_sink([this](const std::string &line) { text += line; });
+    }
+    ~EngineLines() { XDiagnostics::set_sink({}); }
+    std::string text;
+};
+
+} // namespace
+
+TEST(XPlateEngineScan, ProgressLines)
+{
+    EXPECT_FALSE(XDiagnostics::enabled()); // silent unless a sink is installed
+    XPlateEngine engine(config_from_text(anprtest::random_model_text()), "/tmp");
+    bool valid = false;
+    float min_acc = 0.0f, avg_acc = 0.0f;
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        const char *lines;
+    };
+    const Case cases[] = {
+        {"too small", [&] { engine.scan(cv::Mat(9, 9, CV_8UC3), false, true, valid, min_acc, avg_acc); },
+         "IMAGE NOT ENOUGH BIG, ABORTING SCAN...\n"},
+        {"too small, one frame", [&] { engine.scan_single(cv::Mat(12, 9, CV_8UC3), false); },
+         "IMAGE NOT ENOUGH BIG, ABORTING SCAN...\n"},
+        {"no plate, one frame", [&] { engine.scan_single(cv::Mat(75, 268, CV_8UC3, cv::Scalar(200, 200, 200)), false); },
+         "The detected platestring is not valid, ABORTING SCAN...\n"},
+        {"rectangular", [&] { engine.scan(anprtest::rect_crop(), false, true, valid, min_acc, avg_acc); }, "RECTANGLE\n"},
+        {"square", [&] { engine.scan(anprtest::square_crop(), true, true, valid, min_acc, avg_acc); },
+         "SQUARE analizing 0-4\nSQUARE analizing 5-6\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineLines lines;
+        c.run();
+        EXPECT_EQ(lines.text, c.lines);
+    }
+
+    // The spaced rule of a square plate reports every gap deviation it looks at.
+    XConfig config = config_from_text(entry("bool", "enable_italian_spaced_letters", "1"));
+    config.set_square(true);
+    XPlateFinder finder;
+    finder.apply_config(config);
+    std::vector<XBlob> group;
+    for (int x : {10, 40, 70, 130})
+        group.push_back(XBlob{cv::Mat(40, 16, CV_8UC1, cv::Scalar(255)), x, 10, 640});
+    EngineLines lines;
+    finder.select_run(group);
+    EXPECT_EQ(lines.text, "dev: 0.000 \ndev: 0.000 \ndev: 1.000 \n");
 }

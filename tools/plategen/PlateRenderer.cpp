@@ -104,6 +104,8 @@ QStringList defaultFontFiles()
         "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf",
         "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Medium.ttf",
         "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf",
+        "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf",
+        "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf",
     };
     QStringList found;
     for (const char *path : candidates) {

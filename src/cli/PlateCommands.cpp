@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 
 #include <opencv2/core.hpp>
 
@@ -154,6 +155,7 @@ struct Tally {
     int exact = 0;
     int valid = 0;
     int positions[7] = {0, 0, 0, 0, 0, 0, 0};
+    QMap<QString, int> confusions;
 
     void add(const QString &expected, const QString &read, bool isValid)
     {
@@ -162,8 +164,23 @@ struct Tally {
         if (!isValid)
             return;
         exact += read == expected ? 1 : 0;
-        for (int i = 0; i < 7; ++i)
-            positions[i] += i < expected.size() && i < read.size() && read.at(i) == expected.at(i) ? 1 : 0;
+        for (int i = 0; i < 7; ++i) {
+            if (i >= expected.size() || i >= read.size())
+                continue;
+            if (read.at(i) == expected.at(i))
+                ++positions[i];
+            else
+                ++confusions[QStringLiteral("%1>%2").arg(expected.at(i), read.at(i))];
+        }
+    }
+    // Character pairs read wrongly ("expected>read"), the most frequent first.
+    QList<QPair<QString, int>> topConfusions() const
+    {
+        QList<QPair<QString, int>> pairs;
+        for (auto it = confusions.cbegin(); it != confusions.cend(); ++it)
+            pairs.append({it.key(), it.value()});
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        return pairs;
     }
     double share(int count) const { return total ? static_cast<double>(count) / total : 0.0; }
 
@@ -172,11 +189,15 @@ struct Tally {
         QJsonArray perPosition;
         for (int count : positions)
             perPosition.append(share(count));
+        QJsonObject pairs;
+        for (auto it = confusions.cbegin(); it != confusions.cend(); ++it)
+            pairs.insert(it.key(), it.value());
         return QJsonObject{{"crops", total},
                            {"exact", exact},
                            {"valid", valid},
                            {"accuracy", share(exact)},
-                           {"positions", perPosition}};
+                           {"positions", perPosition},
+                           {"confusions", pairs}};
     }
     QString text() const
     {
@@ -307,6 +328,14 @@ int plateEval(CliContext &ctx)
     ctx.out << QStringLiteral("Quadrate: %1").arg(square.text()) << Qt::endl;
     ctx.out << QStringLiteral("Tutte: %1").arg(all.text()) << Qt::endl;
     ctx.out << QStringLiteral("Caratteri esatti per posizione: %1").arg(all.positionsText()) << Qt::endl;
+    const QList<QPair<QString, int>> confused = all.topConfusions();
+    if (!confused.isEmpty()) {
+        QStringList parts;
+        for (qsizetype i = 0; i < confused.size() && i < 10; ++i)
+            parts << QStringLiteral("%1 (%2)").arg(confused.at(i).first).arg(confused.at(i).second);
+        ctx.out << QStringLiteral("Scambi più frequenti (atteso>letto): %1").arg(parts.join(QStringLiteral(", ")))
+                << Qt::endl;
+    }
     if (unreadable)
         ctx.out << QStringLiteral("Righe scartate o immagini non leggibili: %1").arg(unreadable) << Qt::endl;
     ctx.out << QStringLiteral("Tempo per ritaglio: mediana %1 ms, 95° percentile %2 ms")

@@ -251,6 +251,21 @@ TEST(PlateCli, ReadAndEval)
     ASSERT_EQ(positions.size(), 7);
     for (const QJsonValue &share : positions)
         EXPECT_DOUBLE_EQ(share.toDouble(), 0.5);
+    EXPECT_TRUE(eval.value("rect").toObject().value("confusions").toObject().isEmpty());
+    // Every position of a valid reading is either right or one "expected>read" pair.
+    const QJsonObject squareTally = eval.value("square").toObject();
+    const QJsonObject confusions = squareTally.value("confusions").toObject();
+    int confused = 0;
+    for (auto it = confusions.begin(); it != confusions.end(); ++it) {
+        EXPECT_EQ(it.key().size(), 3) << it.key().toStdString();
+        EXPECT_TRUE(QStringLiteral("Z0").contains(it.key().at(0))) << it.key().toStdString();
+        EXPECT_EQ(it.key().at(1), QLatin1Char('>'));
+        confused += it.value().toInt();
+    }
+    int right = 0;
+    for (const QJsonValue &share : squareTally.value("positions").toArray())
+        right += qRound(share.toDouble());
+    EXPECT_EQ(right + confused, 7 * squareTally.value("valid").toInt());
     EXPECT_GT(eval.value("msMedian").toDouble(), 0.0);
     EXPECT_GE(eval.value("msP95").toDouble(), eval.value("msMedian").toDouble());
     r = runCli({"--data-dir", data.path(), "plate", "eval", "--model", model, data.path()});

@@ -528,6 +528,8 @@ int DbManager::secureStoredPasswords()
         QString userName;
         QString column;
     };
+    if (!isOpen())
+        return 0;
     QList<Row> unsecured;
     {
         SqlStatement query = prepare(QStringLiteral("SELECT Id, Username, Password FROM Users"));

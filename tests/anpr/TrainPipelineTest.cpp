@@ -54,7 +54,7 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
     std::ofstream list(root + "/samples.txt");
     int samples = 0;
     std::vector<cv::Mat> images;
-    for (int i = 0; i < 400 && samples < 420; ++i) {
+    for (int i = 0; i < 600 && samples < 700; ++i) {
         const plategen::PlateShape shape = i % 4 == 3 ? plategen::PlateShape::Motorcycle : plategen::PlateShape::Rectangular;
         const std::string text = renderer.randomPlateText(shape);
         const cv::Mat crop = renderer.render(text, shape);
@@ -73,7 +73,7 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
     }
     list.close();
     // The localisation keeps most rendered plates.
-    ASSERT_GE(samples, 420);
+    ASSERT_GE(samples, 700);
 
     const QString model = dir.filePath("model.cnf");
     const CliResult run = runCli({"plate", "train", dir.filePath("samples.txt"), "--out", model, "--settings",

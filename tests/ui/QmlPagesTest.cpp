@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QImage>
 #include <QQmlComponent>
@@ -177,6 +178,49 @@ TEST_F(QmlPagesTest, ReferenceAndInformationTabsDraw)
         EXPECT_NEAR(bar.redF(), 0.5, 0.02) << s.name << ": navigation bar tint";
         EXPECT_NEAR(bar.greenF(), 0.0, 0.02) << s.name;
     }
+}
+
+// The shell's own window, with its tab list written in instead of coming from the launch: the bar
+// is hidden while the article screen is on top of the violations tab, and back when it is popped.
+TEST_F(QmlPagesTest, ArticleScreenHidesTheTabBar)
+{
+    QFile file(QStringLiteral(":/qml/app/Main.qml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString qml = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(qml.contains(QStringLiteral("AppDelegate.tabs")));
+    qml.replace(QStringLiteral("AppDelegate.tabs"),
+                QStringLiteral("[{title: 'Violazioni', icon: '', page: 'qrc:/qml/ui/reference/ViolationsViewController.qml'},"
+                               " {title: 'Info', icon: '', page: 'qrc:/qml/ui/about/AboutVomelViewController.qml'}]"));
+    const qsizetype end = qml.lastIndexOf('}');
+    ASSERT_GT(end, 0);
+    qml.insert(end, QStringLiteral(
+        "function pushOnCurrent(url, props) { tabStacks.itemAt(currentTab).push(url, props, StackView.Immediate) }\n"
+        "function popCurrent() { tabStacks.itemAt(currentTab).pop(StackView.Immediate) }\n"));
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    ASSERT_TRUE(quickWindow);
+    ASSERT_TRUE(waitUntil([&] { return window->property("currentScreen").value<QObject *>() != nullptr; }));
+    EXPECT_FALSE(window->property("tabBarHidden").toBool());
+    const auto barShown = [&] {
+        const QImage image = grab(window.get(), QStringLiteral("shell-tab-bar"));
+        return image.pixelColor(image.width() / 2, image.height() - 3) == QColor(0x1c, 0x1c, 0x1c);
+    };
+    EXPECT_TRUE(barShown());
+
+    const QVariant page = QStringLiteral("qrc:/qml/ui/reference/ViolationDetailViewController.qml");
+    const QVariant properties = QVariantMap{{"title", "Art. 142"}, {"articleTitle", QStringLiteral("Limiti di velocità")},
+                                            {"articleId", 2}, {"page", 3}, {"highlight", ""}};
+    QMetaObject::invokeMethod(window.get(), "pushOnCurrent", Q_ARG(QVariant, page), Q_ARG(QVariant, properties));
+    EXPECT_TRUE(waitUntil([&] { return window->property("tabBarHidden").toBool(); }));
+    const QImage article = grab(window.get(), QStringLiteral("violazioni-articolo-shell"));
+    EXPECT_NE(article.pixelColor(article.width() / 2, article.height() - 3), QColor(0x1c, 0x1c, 0x1c));
+
+    QMetaObject::invokeMethod(window.get(), "popCurrent");
+    EXPECT_TRUE(waitUntil([&] { return !window->property("tabBarHidden").toBool(); }));
+    EXPECT_TRUE(barShown());
 }
 
 TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)

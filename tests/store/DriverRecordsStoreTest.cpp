@@ -339,7 +339,9 @@ TEST_F(DriverRecordsStoreTest, EncryptedPasswordIsBoundToItsProfileAndKey)
     ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'anna'"), {mario}));
     EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("anna")));
     QString altered = mario;
-    altered[altered.size() - 3] = altered.at(altered.size() - 3) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // One character of the nonce (every bit of a full base64 group counts).
+    const qsizetype at = qsizetype(qstrlen(PasswordVault::kPrefix)) + 4;
+    altered[at] = altered.at(at) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'mario'"), {altered}));
     EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
     ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = 'mario'"), {mario}));

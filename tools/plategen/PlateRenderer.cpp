@@ -191,13 +191,39 @@ struct Lettering {
     double widthScale = 1;  // horizontal scale relative to the vertical one
     double boldPen = 0;     // extra outline width in mm
     QColor ink;
+    bool flatThree = false;  // the plate lettering's "3": flat top bar and a diagonal
 
-    QPainterPath glyph(QChar c) const
+    QPainterPath fontGlyph(QChar c) const
     {
         const QList<quint32> ids = font->glyphIndexesForString(QString(c));
         if (ids.isEmpty())
             return {};
         return font->pathForGlyph(ids.first());
+    }
+
+    QPainterPath glyph(QChar c) const
+    {
+        QPainterPath path = fontGlyph(c);
+        if (!flatThree || c != QLatin1Char('3') || path.isEmpty())
+            return path;
+        // Keep the font's lower bowl, replace the upper one by a bar and a diagonal of the
+        // font's own stem width.
+        const QRectF box = path.boundingRect();
+        const QRectF stemBox = fontGlyph(QLatin1Char('I')).boundingRect();
+        const double stem = stemBox.width() > 0 ? stemBox.width() : box.width() * 0.18;
+        QPainterPath lower;
+        lower.addRect(QRectF(box.left() - 1, box.top() + box.height() * 0.45, box.width() + 2, box.height()));
+        QPainterPath shape = path.intersected(lower);
+        QPainterPath bar;
+        bar.addRect(QRectF(box.left() + box.width() * 0.06, box.top(), box.width() * 0.9, stem * 0.9));
+        QPainterPath diagonal;
+        diagonal.moveTo(box.right() - box.width() * 0.12, box.top() + stem * 0.5);
+        diagonal.lineTo(box.center().x() - box.width() * 0.08, box.top() + box.height() * 0.5);
+        QPainterPathStroker stroker;
+        stroker.setWidth(stem);
+        stroker.setCapStyle(Qt::FlatCap);
+        shape = shape.united(bar).united(stroker.createStroke(diagonal));
+        return shape.simplified();
     }
 
     // Draws c so that its box is `height` tall, at most `maxWidth` wide (when positive) and
@@ -293,6 +319,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     const QRawFont *font = m_fonts[static_cast<size_t>(uniformInt(0, static_cast<int>(m_fonts.size()) - 1))];
     Lettering ink;
     ink.font = font;
+    ink.flatThree = chance(0.5);
     const int inkLevel = uniformInt(0, 45);
     ink.ink = QColor(inkLevel, inkLevel, inkLevel + uniformInt(0, 8));
     Lettering bandLetters;
@@ -531,13 +558,13 @@ void PlateRenderer::degrade(cv::Mat &crop)
                 kernel.at<float>(i, i) = 1.0f / len;
         cv::filter2D(f, f, -1, kernel);
     }
-    const double sigma = uniform(0.0, 1.2);
+    const double sigma = uniform(0.0, 1.0);
     if (sigma > 0.3)
         cv::GaussianBlur(f, f, cv::Size(0, 0), sigma);
 
     // Sensor noise.
     cv::Mat noise(f.size(), CV_32FC3);
-    const double noiseSigma = uniform(0.0, 0.035);
+    const double noiseSigma = uniform(0.0, 0.03);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Sum of uniforms: close enough to a normal law, and fixed by the seed.
@@ -551,7 +578,7 @@ void PlateRenderer::degrade(cv::Mat &crop)
     // Compression.
     if (chance(0.8)) {
         std::vector<uchar> buf;
-        cv::imencode(".jpg", crop, buf, {cv::IMWRITE_JPEG_QUALITY, uniformInt(35, 95)});
+        cv::imencode(".jpg", crop, buf, {cv::IMWRITE_JPEG_QUALITY, uniformInt(45, 95)});
         crop = cv::imdecode(buf, cv::IMREAD_COLOR);
     }
 }

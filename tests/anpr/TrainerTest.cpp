@@ -4,6 +4,7 @@
 #include "anpr/XCharTrainer.h"
 #include "anpr/XDiagnostics.h"
 #include "anpr/XFeatures.h"
+#include "anpr/XPlateEngine.h"
 #include "anpr/XPlateFinder.h"
 
 #include <gtest/gtest.h>
@@ -331,4 +332,30 @@ TEST(TrainerRun, UnreadableListGivesNoModel)
     const XCharTrainer::Results results = trainer.train("/nonexistent/samples.txt");
     EXPECT_EQ(results.samples, 0u);
     EXPECT_EQ(classifier.pca(), nullptr);
+}
+
+// The engine's own training entry reads binary PGM samples and leaves the trained model in the
+// reader's store, where the next scan uses it.
+TEST(TrainerRun, EngineTrainingReplacesTheReadersModel)
+{
+    TempDir dir;
+    const std::string list = make_samples(dir.path(), 5);
+    CapturedOutput output;
+    XPlateEngine engine(XConfig(), dir.path());
+    EXPECT_EQ(engine.reader().classifier.pca(), nullptr);
+    std::srand(2);
+    const std::string cwd = fs::current_path();
+    fs::current_path(dir.path()); // confusion.csv goes to the working folder
+    const bool trained = engine.train(list);
+    fs::current_path(cwd);
+    EXPECT_TRUE(trained);
+    EXPECT_TRUE(fs::exists(dir.path() + "/confusion.csv"));
+    engine.reader().prepare();
+    ASSERT_NE(engine.reader().classifier.pca(), nullptr);
+    EXPECT_TRUE(engine.reader().config["pca"].holds<cv::PCA>());
+    EXPECT_TRUE(engine.reader().config["ann_7"].holds<XNeuralNetwork>());
+    float score = 0;
+    EXPECT_EQ(engine.reader().classifier.classify(glyph('7', 0), "0123456789", score), '7');
+
+    EXPECT_FALSE(engine.train(dir.path() + "/missing.txt"));
 }

@@ -14,9 +14,6 @@ QStringList AppResources::searchFolders()
         const QString bin = QCoreApplication::applicationDirPath();
         folders << bin + "/resources" << bin + "/../resources" << bin + "/../share/motorina";
     }
-#ifdef MOTORINA_BUILD_RESOURCES_DIR
-    folders << QStringLiteral(MOTORINA_BUILD_RESOURCES_DIR);
-#endif
     return folders;
 }
 

@@ -375,7 +375,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         const double natural = ink.referenceWidth();
         ink.widthScale = charH * aspect / natural;
         const double cw = charH * aspect;
-        double sp = charH * uniform(0.08, 0.16);
+        double sp = charH * uniform(0.10, 0.18);
         double extra = 0;
         for (double g : extraGaps)
             extra += g;
@@ -397,7 +397,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         double x = left + slack / 2 + uniform(-slack / 2, slack / 2) * 0.6;
         for (int i = 0; i < n; ++i) {
             ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4),
-                     cell * 1.02 - ink.boldPen);
+                     cell * 0.94 - ink.boldPen);  // wide letters (W, M) stay clear of their neighbours
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;
@@ -406,7 +406,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
 
     // Plate lettering is heavy: most plates get an outline that thickens the strokes.
     const double fontWeight = uniform(0.0, 1.0);
-    ink.boldPen = fontWeight < 0.25 ? 0.0 : uniform(0.5, 3.0);
+    ink.boldPen = fontWeight < 0.25 ? 0.0 : uniform(0.5, 2.5);
 
     if (shape == PlateShape::Rectangular) {
         const double band = uniform(40, 46);

@@ -6,6 +6,8 @@
 #include "anpr/XDiagnostics.h"
 #include "anpr/XPlateEngine.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <QFileInfo>
 #include <QImage>
 
@@ -84,6 +86,9 @@ int plateTrain(CliContext &ctx)
     trainer.set_image_loader(loadSampleImage);
     if (confusionGiven)
         trainer.set_confusion_path(confusion.toStdString());
+    // One thread: OpenCV's parallel sums (PCA) would otherwise make the model differ from run
+    // to run in its last digits, and the same samples and seed must give the same file.
+    cv::setNumThreads(1);
     std::srand(seed);
     const XCharTrainer::Results results = trainer.train(samples.toStdString());
     XDiagnostics::set_sink({});

@@ -397,7 +397,9 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         double x = left + slack / 2 + uniform(-slack / 2, slack / 2) * 0.6;
         for (int i = 0; i < n; ++i) {
             ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4),
-                     cell * 0.94 - ink.boldPen);  // wide letters (W, M) stay clear of their neighbours
+                     // Wide letters (W, M) stay clear of their neighbours and as narrow as
+                     // the plate lettering (at most 0.62 of the height).
+                     std::min(cell * 0.94, charH * 0.62) - ink.boldPen);
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;

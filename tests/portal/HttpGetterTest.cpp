@@ -310,15 +310,20 @@ TEST_F(HttpGetterTest, CancelledWhileWaitingStaysSilent)
     ShortTimeouts waits(50ms, 150ms, 400ms);
     portal.setBehaviour(FakePortal::Page::Login, {FakePortal::Mode::Normal, 100});
     std::weak_ptr<HttpGetter> watch;
+    QStringList callsBeforeCancel;
+    qsizetype notificationsBeforeCancel = 0;
     {
         auto getter = start(portal.userName, portal.password);
         watch = getter;
         ASSERT_TRUE(waitUntil([&] { return portal.count(FakePortal::Page::Login) == 1; }));
         getter->cancelRequest();
+        // On a busy machine the slow notice may come before the cancel; nothing may come after it.
+        callsBeforeCancel = delegate.calls;
+        notificationsBeforeCancel = notifications.entries.size();
     }
     settle(500ms); // the delayed answer, the slow notice and both time-outs would all have come
-    EXPECT_TRUE(delegate.calls.isEmpty()) << delegate.calls.join(',').toStdString();
-    EXPECT_TRUE(notifications.entries.isEmpty());
+    EXPECT_EQ(delegate.calls, callsBeforeCancel) << delegate.calls.join(',').toStdString();
+    EXPECT_EQ(notifications.entries.size(), notificationsBeforeCancel);
     EXPECT_TRUE(watch.expired()); // released once cancelled and let go by its owner
 }
 

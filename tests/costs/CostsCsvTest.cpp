@@ -14,27 +14,6 @@
 
 namespace {
 
-double localTime(int year, int month, int day, int hour, int minute, int second = 0)
-{
-    useItalianTime();
-    return double(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch()) / 1000.0;
-}
-
-MaintenanceTask makeTask(const QString &plate, int category, double date, double cost, qint64 kms, double price,
-                         bool full, const QString &notes)
-{
-    MaintenanceTask task;
-    task.vehiclePlate = plate;
-    task.taskTypeId = category;
-    task._date = date;
-    task.cost = cost;
-    task.kms = kms;
-    task.costPerUnit = price;
-    task.isFull = full;
-    task.notes = notes;
-    return task;
-}
-
 // The stored entries of a plate, oldest first, without ids.
 QList<MaintenanceTask> storedEntries(const QString &plate)
 {

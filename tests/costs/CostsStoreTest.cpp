@@ -20,29 +20,9 @@
 
 namespace {
 
-double localTime(int year, int month, int day, int hour = 12, int minute = 0)
-{
-    return double(QDateTime(QDate(year, month, day), QTime(hour, minute)).toMSecsSinceEpoch()) / 1000.0;
-}
-
 double utcTime(int year, int month, int day, int hour, int minute)
 {
     return double(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch()) / 1000.0;
-}
-
-MaintenanceTask makeTask(const QString &plate, int category, double date, double cost, qint64 kms = 1000,
-                         double price = 1.5, bool full = false, const QString &notes = QString())
-{
-    MaintenanceTask task;
-    task.vehiclePlate = plate;
-    task.taskTypeId = category;
-    task._date = date;
-    task.cost = cost;
-    task.kms = kms;
-    task.costPerUnit = price;
-    task.isFull = full;
-    task.notes = notes;
-    return task;
 }
 
 MaintenanceVehicle makeVehicle(const QString &plate, const QString &name, int type)

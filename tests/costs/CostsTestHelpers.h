@@ -5,6 +5,7 @@
 #include "costs/MaintenanceTask.h"
 #include "costs/MaintenanceVehicle.h"
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <ctime>
@@ -15,6 +16,28 @@ inline void useItalianTime()
 {
     qputenv("TZ", "Europe/Rome");
     tzset();
+}
+
+// Seconds since 1970 of a local Italian date and time.
+inline double localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
+{
+    useItalianTime();
+    return double(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch()) / 1000.0;
+}
+
+inline MaintenanceTask makeTask(const QString &plate, int category, double date, double cost, qint64 kms = 1000,
+                                double price = 1.5, bool full = false, const QString &notes = QString())
+{
+    MaintenanceTask task;
+    task.vehiclePlate = plate;
+    task.taskTypeId = category;
+    task._date = date;
+    task.cost = cost;
+    task.kms = kms;
+    task.costPerUnit = price;
+    task.isFull = full;
+    task.notes = notes;
+    return task;
 }
 
 template <typename T>

@@ -1,5 +1,7 @@
 #include "PlateRenderer.h"
 
+#include "PlateLettering.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -192,6 +194,7 @@ struct Lettering {
     double boldPen = 0;     // extra outline width in mm
     QColor ink;
     bool flatThree = false;  // the plate lettering's "3": flat top bar and a diagonal
+    const LetteringStyle *strokes = nullptr;  // drawn plate lettering instead of the font
 
     QPainterPath fontGlyph(QChar c) const
     {
@@ -230,6 +233,14 @@ struct Lettering {
     // centred on (cx, cy).
     void draw(QPainter &p, QChar c, double cx, double cy, double maxWidth = 0) const
     {
+        if (strokes) {
+            QPainterPath drawn = plateGlyph(c.toLatin1(), *strokes, maxWidth > 0 ? maxWidth : height * 0.52, height);
+            drawn.translate(cx, cy);
+            p.setBrush(ink);
+            p.setPen(Qt::NoPen);
+            p.drawPath(drawn);
+            return;
+        }
         QPainterPath path = glyph(c);
         const QRectF box = path.boundingRect();
         if (box.height() <= 0)
@@ -367,12 +378,16 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         }
     };
 
+    // Width of a character cell as a share of its height: the drawn lettering is about half as
+    // wide as tall, fonts a little wider.
+    auto cellAspect = [&] { return ink.strokes ? uniform(0.47, 0.57) : uniform(0.55, 0.66); };
+
     // Characters of one row: cells of equal width, extra gaps after given positions.
     auto drawRow = [&](const std::string &chars, double left, double right, double cy, double charH, double aspect,
                        const std::vector<double> &extraGaps) {
         ink.height = charH;
         ink.widthScale = 1.0;
-        const double natural = ink.referenceWidth();
+        const double natural = ink.strokes ? charH * aspect : ink.referenceWidth();
         ink.widthScale = charH * aspect / natural;
         const double cw = charH * aspect;
         double sp = charH * uniform(0.10, 0.18);
@@ -397,9 +412,10 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         double x = left + slack / 2 + uniform(-slack / 2, slack / 2) * 0.6;
         for (int i = 0; i < n; ++i) {
             ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4),
-                     // Wide letters (W, M) stay clear of their neighbours and as narrow as
-                     // the plate lettering (at most 0.62 of the height).
-                     std::min(cell * 0.94, charH * 0.62) - ink.boldPen);
+                     // Drawn lettering fills its cell; font letters that are wide (W, M) stay
+                     // clear of their neighbours and as narrow as the plate lettering (at most
+                     // 0.62 of the height).
+                     ink.strokes ? cell : std::min(cell * 0.94, charH * 0.62) - ink.boldPen);
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;
@@ -410,6 +426,22 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     const double fontWeight = uniform(0.0, 1.0);
     ink.boldPen = fontWeight < 0.25 ? 0.0 : uniform(0.5, 2.5);
 
+    // Most plates carry the drawn plate lettering; the rest a condensed font, which keeps the
+    // networks from learning one die's exact shapes.
+    LetteringStyle strokeStyle;
+    strokeStyle.stroke = uniform(0.10, 0.15);
+    strokeStyle.roundJoins = chance(0.5);
+    strokeStyle.flatThree = chance(0.85);
+    strokeStyle.gLongBar = chance(0.6);
+    strokeStyle.middleDepth = uniform(0.45, 0.75);
+    strokeStyle.wMiddle = uniform(0.15, 0.5);
+    strokeStyle.flatApexA = chance(0.4);
+    strokeStyle.bowlRound = uniform(0.55, 1.0);
+    if (chance(m_settings.drawnLetteringShare)) {
+        ink.strokes = &strokeStyle;
+        ink.boldPen = 0;
+    }
+
     if (shape == PlateShape::Rectangular) {
         const double band = uniform(40, 46);
         drawLeftBand(0, 0, band, H);
@@ -418,23 +450,24 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         std::vector<double> gaps(6, 0.0);
         gaps[1] = uniform(8, 28);
         gaps[4] = uniform(0, 10);
-        drawRow(text, band + 4, W - band - 4, H / 2 + uniform(-2, 2), charH, uniform(0.55, 0.66), gaps);
+        drawRow(text, band + 4, W - band - 4, H / 2 + uniform(-2, 2), charH, cellAspect(), gaps);
     } else if (shape == PlateShape::SquareCar) {
         const double band = uniform(30, 36);
         const double bandH = uniform(85, 100);
         drawLeftBand(0, 0, band, bandH);
         drawRightBand(W - band, 0, band, bandH);
         const double charH = uniform(58, 70);
-        drawRow(text.substr(0, 2), band + 30, W - band - 30, bandH / 2 + uniform(-2, 2), charH, uniform(0.55, 0.66), {});
+        drawRow(text.substr(0, 2), band + 30, W - band - 30, bandH / 2 + uniform(-2, 2), charH, cellAspect(), {});
         std::vector<double> gaps = {0, 0, uniform(6, 20), 0};
-        drawRow(text.substr(2), 8, W - 8, bandH + (H - bandH) / 2 + uniform(-3, 1), charH, uniform(0.55, 0.66), gaps);
+        drawRow(text.substr(2), 8, W - 8, bandH + (H - bandH) / 2 + uniform(-3, 1), charH, cellAspect(), gaps);
     } else {
         const double band = uniform(30, 36);
         const double bandH = uniform(80, 95);
         drawLeftBand(0, 0, band, bandH);
         drawRightBand(W - band, 0, band, bandH);
-        drawRow(text.substr(0, 2), band + 2, W - band - 2, bandH / 2 + uniform(-2, 2), uniform(55, 66), uniform(0.55, 0.66), {});
-        drawRow(text.substr(2), 4, W - 4, bandH + (H - bandH) / 2 + uniform(-3, 1), uniform(62, 75), uniform(0.50, 0.60), {});
+        drawRow(text.substr(0, 2), band + 2, W - band - 2, bandH / 2 + uniform(-2, 2), uniform(55, 66), cellAspect(), {});
+        drawRow(text.substr(2), 4, W - 4, bandH + (H - bandH) / 2 + uniform(-3, 1), uniform(62, 75),
+                ink.strokes ? uniform(0.45, 0.54) : uniform(0.50, 0.60), {});
     }
 
     // Screws.

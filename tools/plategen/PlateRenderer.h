@@ -50,6 +50,7 @@ struct RenderSettings {
     double maxPitchDegrees = 10.0;
     double maxRollDegrees = 4.0;  // in-plane tilt
     bool degrade = true;          // blur, noise, light, shadows, dirt, JPEG
+    double drawnLetteringShare = 0.7;  // plates with the drawn plate lettering, the rest a font
 };
 
 class PlateRenderer {

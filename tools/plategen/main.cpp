@@ -11,7 +11,13 @@
 // finds the plate's characters in the right number (seven in one row, or five under two); their
 // character images go to DIR/chars/<class>/NNNNNN_P.pgm and DIR/samples.txt lists them as
 // "<class><absolute path>" lines (classes: digits and lower-case letters), the trainer's input.
+//
+//   plategen lettering --out FILE.png
+//
+// draws every character of the plate lettering in its shape variants (one row per variant), black
+// on white, to check the glyphs by eye.
 #include "CharacterSamples.h"
+#include "PlateLettering.h"
 #include "PlateRenderer.h"
 
 #include "anpr/XConfig.h"
@@ -20,6 +26,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cctype>
 #include <cstdio>
@@ -33,7 +41,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "Uso: plategen render --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix]\n"
-        "     plategen samples --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--settings FILE]\n");
+        "     plategen samples --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--settings FILE]\n"
+        "     plategen lettering --out FILE.png\n");
     return 2;
 }
 
@@ -183,6 +192,34 @@ int samplesCommand(int argc, char **argv)
     return list.good() ? 0 : 1;
 }
 
+int letteringCommand(int argc, char **argv)
+{
+    if (argc != 4 || std::string(argv[2]) != "--out")
+        return usage();
+    const std::string characters = "0123456789" + plategen::plateLetters();
+    const std::vector<plategen::LetteringStyle> styles = plategen::letteringStyleRange();
+    const double h = 70, w = 36, pitch = 46;
+    QImage sheet(static_cast<int>(pitch * static_cast<double>(characters.size()) + 10),
+                 static_cast<int>(static_cast<double>(styles.size()) * (h + 20) + 10), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (size_t row = 0; row < styles.size(); ++row)
+        for (size_t i = 0; i < characters.size(); ++i) {
+            QPainterPath glyph = plategen::plateGlyph(characters[i], styles[row], w, h);
+            glyph.translate(10 + pitch * static_cast<double>(i) + w / 2, 15 + static_cast<double>(row) * (h + 20) + h / 2);
+            p.drawPath(glyph);
+        }
+    p.end();
+    if (!sheet.save(QString::fromLocal8Bit(argv[3]))) {
+        std::fprintf(stderr, "Impossibile scrivere %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -197,5 +234,7 @@ int main(int argc, char **argv)
         return renderCommand(argc, argv);
     if (command == "samples")
         return samplesCommand(argc, argv);
+    if (command == "lettering")
+        return letteringCommand(argc, argv);
     return usage();
 }

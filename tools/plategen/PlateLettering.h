@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPainterPath>
+
+#include <vector>
+
+namespace plategen {
+
+// The lettering of Italian plates drawn as strokes of even width: a condensed, monospaced sans
+// whose letters (W and M too) share one cell width, with the flat-topped 3, the flagged 1
+// without a foot and the rounded bowls of the plates. The shape choices below vary between
+// plates the way the stamping dies of different years and the wear of the paint do.
+struct LetteringStyle {
+    double stroke = 0.13;        // stroke width as a share of the character height
+    bool roundJoins = true;      // rounded or mitred corners where strokes meet
+    bool flatThree = true;       // flat top bar and a diagonal, else a rounded upper bowl
+    bool gLongBar = true;        // G with a bar reaching the middle, else a short spur
+    double middleDepth = 0.62;   // how far down the middle vertex of M goes (share of the height)
+    double wMiddle = 0.30;       // how far down from the top the middle vertex of W stays
+    bool flatApexA = false;      // A with a narrow flat top instead of a point
+    double bowlRound = 1.0;      // 1: round bowls and corners; smaller: squarer ones
+};
+
+// The default style and the two ends of the variation the renderer draws from: the lightest,
+// squarest shapes and the heaviest ones.
+std::vector<LetteringStyle> letteringStyleRange();
+
+// The outline of one character (upper-case letter or digit) filling a box of the given width
+// and height centred on the origin; empty for a character the plates do not use.
+QPainterPath plateGlyph(char c, const LetteringStyle &style, double width, double height);
+
+}  // namespace plategen

@@ -134,7 +134,7 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
     auto S = [](std::initializer_list<Vertex> points, bool closed = false) { return Stroke{points, closed, 1.0}; };
     // The inner diagonals of W and M are lighter and meet in a short flat, or the strokes would
     // run together into one dark patch, or part at a hair-thin point, in a cell this narrow.
-    auto thin = [](std::initializer_list<Vertex> points) { return Stroke{points, false, 0.75}; };
+    auto thin = [&s](std::initializer_list<Vertex> points) { return Stroke{points, false, s.innerWeight}; };
     switch (c) {
     case '0':
     {
@@ -179,7 +179,9 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
     case 'F':
         return {S({{1, 0}, {0, 0}, {0, 1}}), S({{0, 0.48}, {0.85, 0.48}})};
     case 'G':
-        return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, B}, {1, 0.54}, {s.gLongBar ? 0.5 : 0.7, 0.54}})};
+        if (s.gBarEnd >= 0.95)
+            return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, B}, {1, s.gUpright}})};
+        return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, B}, {1, s.gUpright}, {s.gBarEnd, s.gUpright}})};
     case 'H':
         return {S({{0, 0}, {0, 1}}), S({{1, 0}, {1, 1}}), S({{0, 0.48}, {1, 0.48}})};
     case 'J':
@@ -223,14 +225,18 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[1].stroke = 0.10;
     styles[1].roundJoins = false;
     styles[1].flatThree = false;
-    styles[1].gLongBar = false;
+    styles[1].gBarEnd = 1.0;
+    styles[1].gUpright = 0.45;
+    styles[1].innerWeight = 0.65;
     styles[1].middleDepth = 0.45;
-    styles[1].wMiddle = 0.15;
+    styles[1].wMiddle = 0.2;
     styles[1].flatApexA = true;
     styles[1].bowlRound = 0.55;
     styles[2].stroke = 0.15;
     styles[2].middleDepth = 0.75;
-    styles[2].wMiddle = 0.5;
+    styles[2].wMiddle = 0.55;
+    styles[2].gBarEnd = 0.7;
+    styles[2].innerWeight = 0.85;
     return styles;
 }
 

@@ -14,9 +14,11 @@ struct LetteringStyle {
     double stroke = 0.13;        // stroke width as a share of the character height
     bool roundJoins = true;      // rounded or mitred corners where strokes meet
     bool flatThree = true;       // flat top bar and a diagonal, else a rounded upper bowl
-    bool gLongBar = true;        // G with a bar reaching the middle, else a short spur
+    double gBarEnd = 0.5;        // where the bar of G ends inwards (share of the width); 1: no bar
+    double gUpright = 0.54;      // how high the right upright of G rises (from the top, share of the height)
     double middleDepth = 0.62;   // how far down the middle vertex of M goes (share of the height)
     double wMiddle = 0.30;       // how far down from the top the middle vertex of W stays
+    double innerWeight = 0.75;   // pen of the inner diagonals of W and M, relative to the stroke
     bool flatApexA = false;      // A with a narrow flat top instead of a point
     double bowlRound = 1.0;      // 1: round bowls and corners; smaller: squarer ones
 };

@@ -195,6 +195,9 @@ struct Lettering {
     QColor ink;
     bool flatThree = false;  // the plate lettering's "3": flat top bar and a diagonal
     const LetteringStyle *strokes = nullptr;  // drawn plate lettering instead of the font
+    // W and M drawn even on font plates: the fonts' own are far wider than a plate's and, pressed
+    // into a plate cell, their strokes run together and the letter falls apart into two blobs.
+    const LetteringStyle *wideLetters = nullptr;
 
     QPainterPath fontGlyph(QChar c) const
     {
@@ -233,8 +236,9 @@ struct Lettering {
     // centred on (cx, cy).
     void draw(QPainter &p, QChar c, double cx, double cy, double maxWidth = 0) const
     {
-        if (strokes) {
-            QPainterPath drawn = plateGlyph(c.toLatin1(), *strokes, maxWidth > 0 ? maxWidth : height * 0.52, height);
+        const bool wide = c == QLatin1Char('W') || c == QLatin1Char('M');
+        if (const LetteringStyle *drawnStyle = strokes ? strokes : (wide ? wideLetters : nullptr)) {
+            QPainterPath drawn = plateGlyph(c.toLatin1(), *drawnStyle, maxWidth > 0 ? maxWidth : height * 0.52, height);
             drawn.translate(cx, cy);
             p.setBrush(ink);
             p.setPen(Qt::NoPen);
@@ -432,14 +436,18 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     strokeStyle.stroke = uniform(0.10, 0.15);
     strokeStyle.roundJoins = chance(0.5);
     strokeStyle.flatThree = chance(0.85);
-    strokeStyle.gLongBar = chance(0.6);
+    strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);
+    strokeStyle.gUpright = uniform(0.45, 0.6);
+    strokeStyle.innerWeight = uniform(0.65, 0.85);
     strokeStyle.middleDepth = uniform(0.45, 0.75);
-    strokeStyle.wMiddle = uniform(0.15, 0.5);
+    strokeStyle.wMiddle = uniform(0.2, 0.55);
     strokeStyle.flatApexA = chance(0.4);
     strokeStyle.bowlRound = uniform(0.55, 1.0);
     if (chance(m_settings.drawnLetteringShare)) {
         ink.strokes = &strokeStyle;
         ink.boldPen = 0;
+    } else {
+        ink.wideLetters = &strokeStyle;
     }
 
     if (shape == PlateShape::Rectangular) {

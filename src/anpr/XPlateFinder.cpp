@@ -61,19 +61,7 @@ bool XPlateFinder::locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std:
         return false;
 
     cv::medianBlur(image, color, 3);
-
-    // Value image: the brightest channel of every pixel; the outer one-pixel frame is 0.
-    cv::Mat value = cv::Mat::zeros(color.rows, color.cols, CV_8UC1);
-    for (int r = 1; r < color.rows - 1; ++r) {
-        const uchar *src = color.ptr<uchar>(r);
-        uchar *dst = value.ptr<uchar>(r);
-        for (int c = 1; c < color.cols - 1; ++c) {
-            const uchar *p = src + 3 * c;
-            dst[c] = std::max(p[0], std::max(p[1], p[2]));
-        }
-    }
-    cv::normalize(value, value, 0, 255, cv::NORM_MINMAX);
-    cv::adaptiveThreshold(value, value, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13, 15);
+    const cv::Mat value = stroke_image();
 
     int count0 = 0;
     int count1 = 0;
@@ -96,13 +84,25 @@ bool XPlateFinder::locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std:
     return false;
 }
 
-void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &count1)
+cv::Mat XPlateFinder::stroke_image() const
 {
-    const int minc = min_characters();
-    items.clear();
-    count0 = 0;
-    count1 = 0;
+    // Value image: the brightest channel of every pixel; the outer one-pixel frame is 0.
+    cv::Mat value = cv::Mat::zeros(color.rows, color.cols, CV_8UC1);
+    for (int r = 1; r < color.rows - 1; ++r) {
+        const uchar *src = color.ptr<uchar>(r);
+        uchar *dst = value.ptr<uchar>(r);
+        for (int c = 1; c < color.cols - 1; ++c) {
+            const uchar *p = src + 3 * c;
+            dst[c] = std::max(p[0], std::max(p[1], p[2]));
+        }
+    }
+    cv::normalize(value, value, 0, 255, cv::NORM_MINMAX);
+    cv::adaptiveThreshold(value, value, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13, 15);
+    return value;
+}
 
+std::vector<XBlob> XPlateFinder::character_blobs(const cv::Mat &binary)
+{
     XBlobFinder finder;
     finder.set_four_connected(0);
     finder.set_width_range(6, 40);
@@ -110,7 +110,17 @@ void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &coun
     finder.set_ratio_range(0.17f, 0.7f);
     finder.add_filter(new ColorFilter(&color));
     finder.add_filter(new FeatureFilter());
-    std::vector<std::vector<XBlob>> groups = group_lines(finder.find_blobs(binary));
+    return finder.find_blobs(binary);
+}
+
+void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &count1)
+{
+    const int minc = min_characters();
+    items.clear();
+    count0 = 0;
+    count1 = 0;
+
+    std::vector<std::vector<XBlob>> groups = group_lines(character_blobs(binary));
 
     // The first group that keeps at least `needed` blobs through the height filter and the
     // spacing rule gives the row.

@@ -29,6 +29,12 @@ public:
     // them with the character images of the plate's rows. False when too few characters line up.
     bool locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1);
 
+    // The binary image of dark strokes of `color` (the median-filtered input): the brightest
+    // channel, stretched to 0..255, adaptive threshold; stroke pixels are 255.
+    cv::Mat stroke_image() const;
+    // Every character-sized blob of `binary` (in `color`'s coordinates) that passes the colour and
+    // shape filters, in discovery order.
+    std::vector<XBlob> character_blobs(const cv::Mat &binary);
     // The chosen character blobs of `binary` (in `color`'s coordinates) into `items`, with the
     // number of blobs of the first and the second row.
     void find_candidates(const cv::Mat &binary, int &count0, int &count1);

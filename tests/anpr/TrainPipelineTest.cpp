@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,4 +106,44 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
         exact += outcome.valid && outcome.plate && *outcome.plate == crop.text ? 1 : 0;
     }
     EXPECT_GE(exact * 10, static_cast<int>(kept.size()) * 8) << exact << " of " << kept.size();
+}
+
+TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string settingsPath = dir.path().toStdString() + "/settings.cnf";
+    std::ofstream(settingsPath) << kSettings;
+    XConfig settings;
+    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    plategen::CharacterCutter cutter(settings);
+
+    plategen::RenderSettings clean;
+    clean.degrade = false;
+    plategen::PlateRenderer renderer(5, plategen::defaultFontFiles(), clean);
+    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+
+    std::vector<cv::Mat> images;
+    int checked = 0;
+    for (int i = 0; i < 20 && checked < 5; ++i) {
+        const std::string text = renderer.randomPlateText(plategen::PlateShape::Rectangular);
+        cv::Mat crop = renderer.render(text, plategen::PlateShape::Rectangular);
+        if (!cutter.cut(crop, plategen::PlateShape::Rectangular, &images))
+            continue;
+        const size_t before = cutter.lookalikes().size();
+        // A dark post as tall as the characters on a light patch, high in the corner, off the
+        // line of the text.
+        cv::rectangle(crop, cv::Rect(0, 0, 18, 38), cv::Scalar(235, 235, 235), cv::FILLED);
+        cv::rectangle(crop, cv::Rect(5, 3, 7, 30), cv::Scalar(30, 30, 30), cv::FILLED);
+        ASSERT_TRUE(cutter.cut(crop, plategen::PlateShape::Rectangular, &images)) << text;
+        ASSERT_EQ(images.size(), 7u);
+        const std::vector<cv::Mat> lookalikes = cutter.lookalikes();
+        EXPECT_EQ(lookalikes.size(), before + 1) << text;
+        for (const cv::Mat &image : lookalikes) {
+            EXPECT_EQ(image.size(), cv::Size(20, 35));
+            EXPECT_EQ(cv::countNonZero(image == 0) + cv::countNonZero(image == 255), 20 * 35);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
 }

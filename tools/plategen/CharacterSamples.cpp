@@ -1,6 +1,8 @@
 #include "CharacterSamples.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace plategen {
 
@@ -28,6 +30,36 @@ bool CharacterCutter::cut(const cv::Mat &crop, PlateShape shape, std::vector<cv:
         *images = m_row0;
     }
     return true;
+}
+
+std::vector<cv::Mat> CharacterCutter::lookalikes()
+{
+    std::vector<cv::Mat> images;
+    const std::vector<XBlob> chosen = m_finder.items;
+    if (chosen.empty())
+        return images;
+    std::vector<int> heights;
+    for (const XBlob &blob : chosen)
+        heights.push_back(blob.height());
+    const double median = XPlateFinder::findMedian(heights);
+    auto isChosen = [&chosen](const XBlob &blob) {
+        return std::any_of(chosen.begin(), chosen.end(), [&blob](const XBlob &c) {
+            return c.x == blob.x && c.y == blob.y && c.width() == blob.width() && c.height() == blob.height();
+        });
+    };
+    std::vector<XBlob> others;
+    for (const XBlob &blob : m_finder.character_blobs(m_finder.stroke_image())) {
+        if (!isChosen(blob) && std::abs(blob.height() - median) / median < 0.3)
+            others.push_back(blob);
+    }
+    if (others.empty())
+        return images;
+    // The finder straightens the blobs of its `items`: borrow them for the look-alikes (as a
+    // second row at no angle, which only scales them), then put the characters back.
+    m_finder.items = others;
+    m_finder.normalize_chars(0, static_cast<int>(others.size()) - 1, 0.0f, true, images);
+    m_finder.items = chosen;
+    return images;
 }
 
 char CharacterCutter::sampleClass(char plateChar)

@@ -25,6 +25,15 @@ public:
     // row, or five in the long row and two in the short one.
     bool cut(const cv::Mat &crop, PlateShape shape, std::vector<cv::Mat> *images);
 
+    // After a successful cut: the other blobs of the crop that look like characters to the
+    // localisation (band edges, the band's "I", frame and screw pieces, dirt) and are about as
+    // tall as the plate's characters, so they can join a row of characters at run time; as
+    // 20 x 35 images made like the character images.
+    std::vector<cv::Mat> lookalikes();
+
+    // The sample class of a look-alike: not a character, so every network learns to answer 0.
+    static constexpr char kLookalikeClass = '#';
+
     // The class of a plate character in a sample list: digits, lower-case letters.
     static char sampleClass(char plateChar);
 

@@ -11,6 +11,9 @@
 // finds the plate's characters in the right number (seven in one row, or five under two); their
 // character images go to DIR/chars/<class>/NNNNNN_P.pgm and DIR/samples.txt lists them as
 // "<class><absolute path>" lines (classes: digits and lower-case letters), the trainer's input.
+// The other character-sized blobs of those crops that are as tall as the characters (band edges,
+// the band's "I", frame pieces) go to DIR/chars/non-caratteri/ with the class "#": no network's
+// character, so every network learns to answer 0 to them.
 //
 //   plategen lettering --out FILE.png
 //
@@ -163,8 +166,21 @@ int samplesCommand(int argc, char **argv)
         return 1;
     }
     plategen::CharacterCutter cutter(config);
-    long kept = 0, written = 0;
+    long kept = 0, written = 0, others = 0;
     std::vector<cv::Mat> images;
+    // One image into DIR/chars/<folder>/ and its line into the list.
+    auto writeSample = [&](char label, const std::string &folder, const std::string &name, const cv::Mat &image) {
+        const std::string dir = base + "/chars/" + folder;
+        if (!QDir().mkpath(QString::fromStdString(dir)))
+            return false;
+        const std::string path = dir + "/" + name;
+        if (!cv::imwrite(path, image)) {
+            std::fprintf(stderr, "Impossibile scrivere %s\n", path.c_str());
+            return false;
+        }
+        list << label << path << '\n';
+        return true;
+    };
     for (long i = 0; i < o.count; ++i) {
         const plategen::PlateShape shape = o.mixed ? renderer.randomShape() : o.fixedShape;
         const std::string text = renderer.randomPlateText(shape);
@@ -172,23 +188,25 @@ int samplesCommand(int argc, char **argv)
         if (!cutter.cut(crop, shape, &images))
             continue;
         ++kept;
+        char name[48];
         for (size_t p = 0; p < images.size(); ++p) {
             const char label = plategen::CharacterCutter::sampleClass(text[p]);
-            const std::string dir = base + "/chars/" + label;
-            if (!QDir().mkpath(QString::fromStdString(dir)))
+            std::snprintf(name, sizeof name, "%06ld_%zu.pgm", i, p);
+            if (!writeSample(label, std::string(1, label), name, images[p]))
                 return 1;
-            char name[48];
-            std::snprintf(name, sizeof name, "/%06ld_%zu.pgm", i, p);
-            const std::string path = dir + name;
-            if (!cv::imwrite(path, images[p])) {
-                std::fprintf(stderr, "Impossibile scrivere %s\n", path.c_str());
-                return 1;
-            }
-            list << label << path << '\n';
             ++written;
         }
+        const std::vector<cv::Mat> lookalikes = cutter.lookalikes();
+        for (size_t k = 0; k < lookalikes.size(); ++k) {
+            std::snprintf(name, sizeof name, "%06ld_x%zu.pgm", i, k);
+            if (!writeSample(plategen::CharacterCutter::kLookalikeClass, "non-caratteri", name, lookalikes[k]))
+                return 1;
+            ++others;
+        }
     }
-    std::printf("%ld ritagli su %ld localizzati correttamente, %ld campioni di caratteri\n", kept, o.count, written);
+    std::printf("%ld ritagli su %ld localizzati correttamente, %ld campioni di caratteri, %ld sagome che non sono "
+                "caratteri\n",
+                kept, o.count, written, others);
     return list.good() ? 0 : 1;
 }
 

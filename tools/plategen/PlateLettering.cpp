@@ -146,8 +146,10 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
     case '2':
         return {S({{0, 0.26}, {0, 0, B}, {1, 0, B}, {1, 0.40, B * 0.8}, {0, 1}, {1, 1}})};
     case '3':
-        if (s.flatThree)
-            return {S({{0.02, 0}, {1, 0}, {0.36, 0.42}}), S({{0.36, 0.42}, {1, 0.42, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
+        if (s.flatThree) {
+            const double u = s.threeJoin, v = 0.42;
+            return {S({{0.02, 0}, {1, 0}, {u, v}}), S({{u, v}, {1, v, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
+        }
         return {S({{0.02, 0.20}, {0.02, 0, B}, {0.96, 0, B}, {0.96, 0.46, B}, {0.30, 0.46}}),
                 S({{0.30, 0.46}, {1, 0.46, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
     case '4':
@@ -179,9 +181,12 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
     case 'F':
         return {S({{1, 0}, {0, 0}, {0, 1}}), S({{0, 0.48}, {0.85, 0.48}})};
     case 'G':
+    {
+        const double corner = s.gSharpCorner ? 0 : B;  // lower right, where the upright meets the bowl
         if (s.gBarEnd >= 0.95)
-            return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, B}, {1, s.gUpright}})};
-        return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, B}, {1, s.gUpright}, {s.gBarEnd, s.gUpright}})};
+            return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, corner}, {1, s.gUpright}})};
+        return {S({{1, 0.25}, {1, 0, B}, {0, 0, B}, {0, 1, B}, {1, 1, corner}, {1, s.gUpright}, {s.gBarEnd, s.gUpright}})};
+    }
     case 'H':
         return {S({{0, 0}, {0, 1}}), S({{1, 0}, {1, 1}}), S({{0, 0.48}, {1, 0.48}})};
     case 'J':
@@ -226,6 +231,8 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[1].roundJoins = false;
     styles[1].flatThree = false;
     styles[1].gBarEnd = 1.0;
+    styles[1].gSharpCorner = true;
+    styles[1].threeJoin = 0.15;
     styles[1].gUpright = 0.45;
     styles[1].innerWeight = 0.65;
     styles[1].middleDepth = 0.45;
@@ -236,6 +243,7 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[2].middleDepth = 0.75;
     styles[2].wMiddle = 0.55;
     styles[2].gBarEnd = 0.7;
+    styles[2].threeJoin = 0.5;
     styles[2].innerWeight = 0.85;
     return styles;
 }

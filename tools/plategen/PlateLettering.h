@@ -14,8 +14,10 @@ struct LetteringStyle {
     double stroke = 0.13;        // stroke width as a share of the character height
     bool roundJoins = true;      // rounded or mitred corners where strokes meet
     bool flatThree = true;       // flat top bar and a diagonal, else a rounded upper bowl
+    double threeJoin = 0.36;     // where the diagonal of the flat-topped 3 meets its bowl (share of the width)
     double gBarEnd = 0.5;        // where the bar of G ends inwards (share of the width); 1: no bar
     double gUpright = 0.54;      // how high the right upright of G rises (from the top, share of the height)
+    bool gSharpCorner = false;   // the upright of G meets the bowl in a corner, not a curve
     double middleDepth = 0.62;   // how far down the middle vertex of M goes (share of the height)
     double wMiddle = 0.30;       // how far down from the top the middle vertex of W stays
     double innerWeight = 0.75;   // pen of the inner diagonals of W and M, relative to the stroke

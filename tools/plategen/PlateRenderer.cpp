@@ -437,7 +437,9 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     strokeStyle.roundJoins = chance(0.5);
     strokeStyle.flatThree = chance(0.85);
     strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);
-    strokeStyle.gUpright = uniform(0.45, 0.6);
+    strokeStyle.gUpright = uniform(0.4, 0.6);
+    strokeStyle.gSharpCorner = chance(0.4);
+    strokeStyle.threeJoin = uniform(0.15, 0.5);
     strokeStyle.innerWeight = uniform(0.65, 0.85);
     strokeStyle.middleDepth = uniform(0.45, 0.75);
     strokeStyle.wMiddle = uniform(0.2, 0.55);

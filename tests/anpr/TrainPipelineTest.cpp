@@ -147,3 +147,62 @@ TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)
     }
     EXPECT_EQ(checked, 5);
 }
+
+TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string settingsPath = dir.path().toStdString() + "/settings.cnf";
+    std::ofstream(settingsPath) << kSettings;
+    XConfig settings;
+    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    plategen::CharacterCutter cutter(settings);
+
+    plategen::RenderSettings clean;
+    clean.degrade = false;
+    clean.drawnLetteringShare = 1.0;
+    plategen::PlateRenderer renderer(9, plategen::defaultFontFiles(), clean);
+    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+
+    std::vector<plategen::CharacterCutter::LabelledImage> labelled;
+    std::vector<cv::Mat> images;
+    int checked = 0;
+    for (int i = 0; i < 30 && checked < 4; ++i) {
+        const plategen::PlateShape shape = i % 2 ? plategen::PlateShape::Motorcycle : plategen::PlateShape::Rectangular;
+        const std::string text = renderer.randomPlateText(shape);
+        cv::Mat crop = renderer.render(text, shape);
+        const std::vector<cv::Point2f> centres = renderer.characterCentres();
+        ASSERT_EQ(centres.size(), 7u);
+        if (!cutter.cut(crop, shape, &images))
+            continue;
+
+        // A cleanly cut plate: its seven images, each with its own character, in plate order.
+        ASSERT_TRUE(cutter.cutByPosition(crop, shape, text, centres, &labelled));
+        std::string read;
+        for (const auto &image : labelled)
+            read += image.plateChar;
+        const std::string expected = shape == plategen::PlateShape::Rectangular ? text : text.substr(2) + text.substr(0, 2);
+        EXPECT_EQ(read, expected);
+
+        if (shape == plategen::PlateShape::Rectangular) {
+            // A dark post as tall as the characters one step after the last one joins the row:
+            // the plain cut refuses the crop, the labelling keeps the seven characters and marks
+            // the post as a look-alike.
+            const cv::Point2f step = centres[6] - centres[5];
+            const cv::Point2f post = centres[6] + step;
+            const int h = static_cast<int>(cv::norm(centres[6] - centres[0]) / 6 * 1.4);
+            cv::rectangle(crop, cv::Rect(static_cast<int>(post.x) - 8, static_cast<int>(post.y) - h / 2 - 3, 16, h + 6),
+                          cv::Scalar(240, 240, 240), cv::FILLED);
+            cv::rectangle(crop, cv::Rect(static_cast<int>(post.x) - 3, static_cast<int>(post.y) - h / 2, 7, h),
+                          cv::Scalar(20, 20, 20), cv::FILLED);
+            EXPECT_FALSE(cutter.cut(crop, shape, &images)) << text;
+            ASSERT_TRUE(cutter.cutByPosition(crop, shape, text, centres, &labelled));
+            read.clear();
+            for (const auto &image : labelled)
+                read += image.plateChar ? image.plateChar : '#';
+            EXPECT_EQ(read, text + "#");
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+}

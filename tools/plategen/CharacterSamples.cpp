@@ -32,6 +32,61 @@ bool CharacterCutter::cut(const cv::Mat &crop, PlateShape shape, std::vector<cv:
     return true;
 }
 
+bool CharacterCutter::cutByPosition(const cv::Mat &crop, PlateShape shape, const std::string &text,
+                                    const std::vector<cv::Point2f> &centres,
+                                    std::vector<LabelledImage> *images)
+{
+    images->clear();
+    const bool square = shape != PlateShape::Rectangular;
+    m_settings.set_square(square);
+    m_finder.apply_config(m_settings);
+    if (crop.empty() || centres.size() != text.size() || !m_finder.locate(crop, m_row0, m_row1))
+        return false;
+    std::vector<cv::Mat> all = m_row0;
+    all.insert(all.end(), m_row1.begin(), m_row1.end());
+    if (all.size() != m_finder.items.size())
+        return false;
+
+    // Character pitch: the median distance between neighbours of one row (a two-row plate's
+    // short row holds the first two characters).
+    std::vector<float> steps;
+    for (size_t i = 0; i + 1 < centres.size(); ++i) {
+        if (square && i == 1)
+            continue;
+        steps.push_back(static_cast<float>(cv::norm(centres[i + 1] - centres[i])));
+    }
+    const double pitch = XPlateFinder::findMedian(steps);
+    if (pitch <= 0)
+        return false;
+
+    std::vector<int> nearest(all.size(), -1);
+    std::vector<double> distance(all.size(), 0);
+    std::vector<int> claims(centres.size(), 0);
+    for (size_t k = 0; k < all.size(); ++k) {
+        const XBlob &blob = m_finder.items[k];
+        const cv::Point2f centre(static_cast<float>(blob.x) + 0.5f * static_cast<float>(blob.width()),
+                                 static_cast<float>(blob.y) + 0.5f * static_cast<float>(blob.height()));
+        double best = 1e9;
+        for (size_t c = 0; c < centres.size(); ++c) {
+            const double d = cv::norm(centre - centres[c]);
+            if (d < best) {
+                best = d;
+                nearest[k] = static_cast<int>(c);
+            }
+        }
+        distance[k] = best;
+        if (best < pitch / 3)
+            ++claims[static_cast<size_t>(nearest[k])];
+    }
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (distance[k] < pitch / 3 && claims[static_cast<size_t>(nearest[k])] == 1)
+            images->push_back({text[static_cast<size_t>(nearest[k])], all[k]});
+        else if (distance[k] > pitch * 0.75)
+            images->push_back({0, all[k]});
+    }
+    return true;
+}
+
 std::vector<cv::Mat> CharacterCutter::lookalikes()
 {
     std::vector<cv::Mat> images;

@@ -31,6 +31,23 @@ public:
     // 20 x 35 images made like the character images.
     std::vector<cv::Mat> lookalikes();
 
+    // One image of a row with what it shows: a plate character, or 0 for a look-alike.
+    struct LabelledImage {
+        char plateChar = 0;
+        cv::Mat image;
+    };
+
+    // Runs the localisation and labels its images by where the renderer put each character of
+    // `text` (`centres`, in text order): an image whose blob centre is within a third of the character
+    // pitch of exactly one character, and the only image that close to it, shows that character;
+    // an image farther than three quarters of the pitch from every character is a look-alike (a
+    // band edge or frame piece that joined the row); the rest (pieces of a split character,
+    // two characters run together) are left out. Also keeps the crops where the localisation
+    // finds too many or too few images. False when it finds no row at all.
+    bool cutByPosition(const cv::Mat &crop, PlateShape shape, const std::string &text,
+                       const std::vector<cv::Point2f> &centres,
+                       std::vector<LabelledImage> *images);
+
     // The sample class of a look-alike: not a character, so every network learns to answer 0.
     static constexpr char kLookalikeClass = '#';
 

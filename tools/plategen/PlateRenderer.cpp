@@ -415,7 +415,10 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         const double slack = avail - total;
         double x = left + slack / 2 + uniform(-slack / 2, slack / 2) * 0.6;
         for (int i = 0; i < n; ++i) {
-            ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, cy + uniform(-0.4, 0.4),
+            const double y = cy + uniform(-0.4, 0.4);
+            m_centres.emplace_back(static_cast<float>(marginPx + (x + cell / 2) * pxPerMm),
+                                   static_cast<float>(marginPx + y * pxPerMm));
+            ink.draw(p, QLatin1Char(chars[static_cast<size_t>(i)]), x + cell / 2, y,
                      // Drawn lettering fills its cell; font letters that are wide (W, M) stay
                      // clear of their neighbours and as narrow as the plate lettering (at most
                      // 0.62 of the height).
@@ -630,6 +633,7 @@ void PlateRenderer::degrade(cv::Mat &crop)
 
 cv::Mat PlateRenderer::render(const std::string &text, PlateShape shape)
 {
+    m_centres.clear();
     if (m_fonts.empty() || !isValidPlateText(text, shape))
         return {};
     const cv::Size out = cropSize(shape);
@@ -702,6 +706,13 @@ cv::Mat PlateRenderer::render(const std::string &text, PlateShape shape)
             for (int c = 0; c < 3; ++c)
                 d[c] = cv::saturate_cast<uchar>(s[c] + d[c] * (255 - a) / 255);
         }
+
+    // Where the characters ended up in the crop.
+    if (!m_centres.empty()) {
+        cv::perspectiveTransform(m_centres, m_centres, homography);
+        for (cv::Point2f &c : m_centres)
+            c *= 1.0f / static_cast<float>(super);
+    }
 
     cv::Mat crop;
     cv::resize(canvas, crop, out, 0, 0, cv::INTER_AREA);

@@ -74,6 +74,10 @@ public:
     // Returns an empty matrix when the text does not fit the shape or no font is available.
     cv::Mat render(const std::string &text, PlateShape shape);
 
+    // The centres of the plate's characters in the last crop, in the order of its text (a two-row
+    // plate's short row first); empty when nothing was rendered.
+    const std::vector<cv::Point2f> &characterCentres() const { return m_centres; }
+
 private:
     struct Glyphs;
     cv::Mat renderPlate(const std::string &text, PlateShape shape, double pxPerMm, cv::Size *plateMm,
@@ -88,6 +92,7 @@ private:
     std::mt19937 m_rng;
     RenderSettings m_settings;
     std::vector<QRawFont *> m_fonts;
+    std::vector<cv::Point2f> m_centres;
 };
 
 }  // namespace plategen

@@ -7,13 +7,14 @@
 //
 //   plategen samples --out DIR --count N [--seed S] [--shape ...] [--settings FILE]
 //
-// renders N crops, runs the engine's plate localisation on each and keeps the crops where it
-// finds the plate's characters in the right number (seven in one row, or five under two); their
-// character images go to DIR/chars/<class>/NNNNNN_P.pgm and DIR/samples.txt lists them as
+// renders N crops, runs the engine's plate localisation on each and labels the character images
+// it makes by where each character was drawn (images of split or merged characters are left
+// out); they go to DIR/chars/<class>/NNNNNN_K.pgm and DIR/samples.txt lists them as
 // "<class><absolute path>" lines (classes: digits and lower-case letters), the trainer's input.
-// The other character-sized blobs of those crops that are as tall as the characters (band edges,
-// the band's "I", frame pieces) go to DIR/chars/non-caratteri/ with the class "#": no network's
-// character, so every network learns to answer 0 to them.
+// Images of the rows that are no character (a band edge that joined the row), and the other
+// character-sized blobs as tall as the characters (the band's "I", frame pieces), go to
+// DIR/chars/non-caratteri/ with the class "#": no network's character, so every network learns
+// to answer 0 to them.
 //
 //   plategen lettering --out FILE.png
 //
@@ -167,7 +168,6 @@ int samplesCommand(int argc, char **argv)
     }
     plategen::CharacterCutter cutter(config);
     long kept = 0, written = 0, others = 0;
-    std::vector<cv::Mat> images;
     // One image into DIR/chars/<folder>/ and its line into the list.
     auto writeSample = [&](char label, const std::string &folder, const std::string &name, const cv::Mat &image) {
         const std::string dir = base + "/chars/" + folder;
@@ -181,21 +181,34 @@ int samplesCommand(int argc, char **argv)
         list << label << path << '\n';
         return true;
     };
+    std::vector<plategen::CharacterCutter::LabelledImage> labelled;
     for (long i = 0; i < o.count; ++i) {
         const plategen::PlateShape shape = o.mixed ? renderer.randomShape() : o.fixedShape;
         const std::string text = renderer.randomPlateText(shape);
         const cv::Mat crop = renderer.render(text, shape);
-        if (!cutter.cut(crop, shape, &images))
+        if (!cutter.cutByPosition(crop, shape, text, renderer.characterCentres(), &labelled))
             continue;
-        ++kept;
         char name[48];
-        for (size_t p = 0; p < images.size(); ++p) {
-            const char label = plategen::CharacterCutter::sampleClass(text[p]);
-            std::snprintf(name, sizeof name, "%06ld_%zu.pgm", i, p);
-            if (!writeSample(label, std::string(1, label), name, images[p]))
+        bool any = false;
+        for (size_t k = 0; k < labelled.size(); ++k) {
+            const char plateChar = labelled[k].plateChar;
+            if (plateChar == 0) {
+                std::snprintf(name, sizeof name, "%06ld_r%zu.pgm", i, k);
+                if (!writeSample(plategen::CharacterCutter::kLookalikeClass, "non-caratteri", name, labelled[k].image))
+                    return 1;
+                ++others;
+                continue;
+            }
+            const char label = plategen::CharacterCutter::sampleClass(plateChar);
+            std::snprintf(name, sizeof name, "%06ld_%zu.pgm", i, k);
+            if (!writeSample(label, std::string(1, label), name, labelled[k].image))
                 return 1;
             ++written;
+            any = true;
         }
+        if (!any)
+            continue;
+        ++kept;
         const std::vector<cv::Mat> lookalikes = cutter.lookalikes();
         for (size_t k = 0; k < lookalikes.size(); ++k) {
             std::snprintf(name, sizeof name, "%06ld_x%zu.pgm", i, k);
@@ -204,7 +217,7 @@ int samplesCommand(int argc, char **argv)
             ++others;
         }
     }
-    std::printf("%ld ritagli su %ld localizzati correttamente, %ld campioni di caratteri, %ld sagome che non sono "
+    std::printf("%ld ritagli su %ld con caratteri localizzati, %ld campioni di caratteri, %ld sagome che non sono "
                 "caratteri\n",
                 kept, o.count, written, others);
     return list.good() ? 0 : 1;

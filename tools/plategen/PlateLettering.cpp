@@ -229,10 +229,8 @@ std::vector<LetteringStyle> letteringStyleRange()
     std::vector<LetteringStyle> styles(3);
     styles[1].stroke = 0.10;
     styles[1].roundJoins = false;
-    styles[1].flatThree = false;
     styles[1].gBarEnd = 1.0;
     styles[1].gSharpCorner = true;
-    styles[1].threeJoin = 0.15;
     styles[1].gUpright = 0.45;
     styles[1].innerWeight = 0.65;
     styles[1].middleDepth = 0.45;
@@ -243,6 +241,7 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[2].middleDepth = 0.75;
     styles[2].wMiddle = 0.55;
     styles[2].gBarEnd = 0.7;
+    styles[2].flatThree = true;
     styles[2].threeJoin = 0.5;
     styles[2].innerWeight = 0.85;
     return styles;

@@ -7,13 +7,13 @@
 namespace plategen {
 
 // The lettering of Italian plates drawn as strokes of even width: a condensed, monospaced sans
-// whose letters (W and M too) share one cell width, with the flat-topped 3, the flagged 1
-// without a foot and the rounded bowls of the plates. The shape choices below vary between
+// whose letters (W and M too) share one cell width, with the flagged 1 without a foot and the
+// rounded bowls of the plates. The shape choices below vary between
 // plates the way the stamping dies of different years and the wear of the paint do.
 struct LetteringStyle {
     double stroke = 0.13;        // stroke width as a share of the character height
     bool roundJoins = true;      // rounded or mitred corners where strokes meet
-    bool flatThree = true;       // flat top bar and a diagonal, else a rounded upper bowl
+    bool flatThree = false;      // flat top bar and a diagonal, else a rounded upper bowl
     double threeJoin = 0.36;     // where the diagonal of the flat-topped 3 meets its bowl (share of the width)
     double gBarEnd = 0.5;        // where the bar of G ends inwards (share of the width); 1: no bar
     double gUpright = 0.54;      // how high the right upright of G rises (from the top, share of the height)

@@ -334,7 +334,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     const QRawFont *font = m_fonts[static_cast<size_t>(uniformInt(0, static_cast<int>(m_fonts.size()) - 1))];
     Lettering ink;
     ink.font = font;
-    ink.flatThree = chance(0.5);
+    ink.flatThree = chance(0.2);
     const int inkLevel = uniformInt(0, 45);
     ink.ink = QColor(inkLevel, inkLevel, inkLevel + uniformInt(0, 8));
     Lettering bandLetters;
@@ -387,6 +387,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     auto cellAspect = [&] { return ink.strokes ? uniform(0.47, 0.57) : uniform(0.55, 0.66); };
 
     // Characters of one row: cells of equal width, extra gaps after given positions.
+    const bool emblem = chance(0.85);
     auto drawRow = [&](const std::string &chars, double left, double right, double cy, double charH, double aspect,
                        const std::vector<double> &extraGaps) {
         ink.height = charH;
@@ -426,6 +427,16 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;
+            // Current plates carry the small round emblem of the Republic between the letters and
+            // the digits.
+            if (emblem && n == 7 && i == 1) {
+                const double gap = sp + extraGaps[1] * gapScale;
+                const int g = uniformInt(70, 150);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(g, g, g + uniformInt(-10, 10)));
+                const double r = std::min(gap * 0.35, charH * uniform(0.05, 0.08));
+                p.drawEllipse(QPointF(x - gap / 2, cy + uniform(-1.5, 1.5)), r, r);
+            }
         }
     };
 
@@ -438,7 +449,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     LetteringStyle strokeStyle;
     strokeStyle.stroke = uniform(0.10, 0.15);
     strokeStyle.roundJoins = chance(0.5);
-    strokeStyle.flatThree = chance(0.85);
+    strokeStyle.flatThree = chance(0.2);
     strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);
     strokeStyle.gUpright = uniform(0.4, 0.6);
     strokeStyle.gSharpCorner = chance(0.4);
@@ -447,7 +458,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     strokeStyle.middleDepth = uniform(0.45, 0.75);
     strokeStyle.wMiddle = uniform(0.2, 0.55);
     strokeStyle.flatApexA = chance(0.4);
-    strokeStyle.bowlRound = uniform(0.55, 1.0);
+    strokeStyle.bowlRound = uniform(0.7, 1.0);
     if (chance(m_settings.drawnLetteringShare)) {
         ink.strokes = &strokeStyle;
         ink.boldPen = 0;

@@ -153,6 +153,8 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
         return {S({{0.02, 0.20}, {0.02, 0, B}, {0.96, 0, B}, {0.96, 0.46, B}, {0.30, 0.46}}),
                 S({{0.30, 0.46}, {1, 0.46, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
     case '4':
+        if (s.openFour)
+            return {S({{0.6, 0}, {0, 0.68}, {1, 0.68}}), S({{0.72, 0.38}, {0.72, 1}})};
         return {S({{0.72, 1}, {0.72, 0}, {0, 0.68}, {1, 0.68}})};
     case '5':
         return {S({{1, 0}, {0.04, 0}, {0.02, 0.44}, {1, 0.40, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
@@ -230,6 +232,7 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[1].stroke = 0.10;
     styles[1].roundJoins = false;
     styles[1].gBarEnd = 1.0;
+    styles[1].openFour = false;
     styles[1].gSharpCorner = true;
     styles[1].gUpright = 0.45;
     styles[1].innerWeight = 0.65;

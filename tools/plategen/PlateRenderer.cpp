@@ -447,7 +447,8 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     // Most plates carry the drawn plate lettering; the rest a condensed font, which keeps the
     // networks from learning one die's exact shapes.
     LetteringStyle strokeStyle;
-    strokeStyle.stroke = uniform(0.10, 0.15);
+    strokeStyle.stroke = uniform(0.11, 0.15);
+    strokeStyle.openFour = chance(0.8);
     strokeStyle.roundJoins = chance(0.5);
     strokeStyle.flatThree = chance(0.2);
     strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);

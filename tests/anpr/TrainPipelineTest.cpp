@@ -206,3 +206,28 @@ TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
     }
     EXPECT_EQ(checked, 4);
 }
+
+TEST(TrainPipeline, ShippedModelReadsRenderedPlates)
+{
+    const QByteArray resources = qgetenv("MOTORINA_RESOURCES_DIR");
+    ASSERT_FALSE(resources.isEmpty());
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    XPlateEngine engine(resources.toStdString() + "/data.cnf", documents.path().toStdString());
+    ASSERT_TRUE(engine.ok());
+
+    // Plates the model never saw (its training crops come from other seeds), one frame each.
+    plategen::PlateRenderer renderer(777);
+    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+    int exact = 0;
+    const int crops = 150;
+    for (int i = 0; i < crops; ++i) {
+        const plategen::PlateShape shape = renderer.randomShape();
+        const std::string text = renderer.randomPlateText(shape);
+        const cv::Mat crop = renderer.render(text, shape);
+        engine.reset();
+        const XScanOutcome outcome = engine.scan(crop, shape != plategen::PlateShape::Rectangular);
+        exact += outcome.valid && outcome.plate && *outcome.plate == text ? 1 : 0;
+    }
+    EXPECT_GE(exact, crops * 85 / 100) << exact << " of " << crops;
+}

@@ -154,7 +154,7 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
                 S({{0.30, 0.46}, {1, 0.46, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};
     case '4':
         if (s.openFour)
-            return {S({{0.6, 0}, {0, 0.68}, {1, 0.68}}), S({{0.72, 0.38}, {0.72, 1}})};
+            return {S({{0.9, 0}, {0, s.fourBar}, {1, s.fourBar}}), S({{0.68, s.fourStem}, {0.68, 1}})};
         return {S({{0.72, 1}, {0.72, 0}, {0, 0.68}, {1, 0.68}})};
     case '5':
         return {S({{1, 0}, {0.04, 0}, {0.02, 0.44}, {1, 0.40, B}, {1, 1, B}, {0, 1, B}, {0, 0.80}})};

@@ -14,7 +14,9 @@ struct LetteringStyle {
     double stroke = 0.13;        // stroke width as a share of the character height
     bool roundJoins = true;      // rounded or mitred corners where strokes meet
     bool flatThree = false;      // flat top bar and a diagonal, else a rounded upper bowl
-    bool openFour = true;        // the 4's diagonal stands apart from its upright, which starts below the top
+    bool openFour = true;        // the 4's diagonal runs from the top right corner and its upright is short
+    double fourBar = 0.74;       // height of the open 4's bar (from the top, share of the height)
+    double fourStem = 0.6;       // where the open 4's upright starts (from the top)
     double threeJoin = 0.36;     // where the diagonal of the flat-topped 3 meets its bowl (share of the width)
     double gBarEnd = 0.5;        // where the bar of G ends inwards (share of the width); 1: no bar
     double gUpright = 0.54;      // how high the right upright of G rises (from the top, share of the height)

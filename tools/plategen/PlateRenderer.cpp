@@ -448,7 +448,9 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     // networks from learning one die's exact shapes.
     LetteringStyle strokeStyle;
     strokeStyle.stroke = uniform(0.11, 0.15);
-    strokeStyle.openFour = chance(0.8);
+    strokeStyle.openFour = chance(0.85);
+    strokeStyle.fourBar = uniform(0.68, 0.78);
+    strokeStyle.fourStem = uniform(0.5, 0.68);
     strokeStyle.roundJoins = chance(0.5);
     strokeStyle.flatThree = chance(0.2);
     strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);

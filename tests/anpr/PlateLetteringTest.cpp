@@ -5,6 +5,7 @@
 #include "CharacterSamples.h"
 #include "PlateLettering.h"
 #include "PlateRenderer.h"
+#include "PlategenTestSupport.h"
 
 #include "anpr/XConfig.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,11 +97,8 @@ TEST(PlateLettering, PlatesWithWideLettersAreCutIntoTheirCharacters)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string settingsPath = dir.path().toStdString() + "/settings.cnf";
-    std::ofstream(settingsPath) << "string force_country_format = \"it\";\nint expected_characters = \"7\";\n"
-                                   "int min_characters = \"5\";\nbool force_italian_lastchars = \"true\";\n";
     XConfig settings;
-    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
     plategen::CharacterCutter cutter(settings);
 
     plategen::RenderSettings clean;

@@ -4,6 +4,7 @@
 #include "CharacterSamples.h"
 #include "PlateRenderer.h"
 
+#include "PlategenTestSupport.h"
 #include "TestSupport.h"
 
 #include "anpr/XConfig.h"
@@ -23,11 +24,6 @@
 
 namespace {
 
-const char *const kSettings = "string force_country_format = \"it\";\n"
-                              "int expected_characters = \"7\";\n"
-                              "int min_characters = \"5\";\n"
-                              "bool force_italian_lastchars = \"true\";\n";
-
 struct Crop {
     cv::Mat image;
     std::string text;
@@ -41,10 +37,9 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString();
-    const std::string settingsPath = root + "/settings.cnf";
-    std::ofstream(settingsPath) << kSettings;
     XConfig settings;
-    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    const std::string settingsPath = plategentest::loadSettings(dir, &settings);
+    ASSERT_FALSE(settingsPath.empty());
 
     plategen::PlateRenderer renderer(42);
     ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
@@ -112,10 +107,8 @@ TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string settingsPath = dir.path().toStdString() + "/settings.cnf";
-    std::ofstream(settingsPath) << kSettings;
     XConfig settings;
-    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
     plategen::CharacterCutter cutter(settings);
 
     plategen::RenderSettings clean;
@@ -152,10 +145,8 @@ TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string settingsPath = dir.path().toStdString() + "/settings.cnf";
-    std::ofstream(settingsPath) << kSettings;
     XConfig settings;
-    ASSERT_TRUE(settings.load_from_file(settingsPath));
+    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
     plategen::CharacterCutter cutter(settings);
 
     plategen::RenderSettings clean;

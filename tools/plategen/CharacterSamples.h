@@ -25,7 +25,7 @@ public:
     // row, or five in the long row and two in the short one.
     bool cut(const cv::Mat &crop, PlateShape shape, std::vector<cv::Mat> *images);
 
-    // After a successful cut: the other blobs of the crop that look like characters to the
+    // After a cut (either kind): the other blobs of the crop that look like characters to the
     // localisation (band edges, the band's "I", frame and screw pieces, dirt) and are about as
     // tall as the plate's characters, so they can join a row of characters at run time; as
     // 20 x 35 images made like the character images.
@@ -38,12 +38,12 @@ public:
     };
 
     // Runs the localisation and labels its images by where the renderer put each character of
-    // `text` (`centres`, in text order): an image whose blob centre is within a third of the character
-    // pitch of exactly one character, and the only image that close to it, shows that character;
-    // an image farther than three quarters of the pitch from every character is a look-alike (a
-    // band edge or frame piece that joined the row); the rest (pieces of a split character,
-    // two characters run together) are left out. Also keeps the crops where the localisation
-    // finds too many or too few images. False when it finds no row at all.
+    // `text` (`centres`, in text order): an image whose blob centre is within a third of the
+    // character pitch of exactly one character, and the only image that close to it, shows that
+    // character; an image farther than three quarters of the pitch from every character is a
+    // look-alike (a band edge or frame piece that joined the row); the rest (pieces of a split
+    // character, two characters run together) are left out. Also keeps the crops where the
+    // localisation finds too many or too few images. False when it finds no row at all.
     bool cutByPosition(const cv::Mat &crop, PlateShape shape, const std::string &text,
                        const std::vector<cv::Point2f> &centres,
                        std::vector<LabelledImage> *images);

@@ -7,15 +7,12 @@
 #include "PlateRenderer.h"
 #include "PlategenTestSupport.h"
 
-#include "anpr/XConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -95,17 +92,10 @@ TEST(PlateLettering, CharactersThePlatesDoNotUseHaveNoGlyph)
 
 TEST(PlateLettering, PlatesWithWideLettersAreCutIntoTheirCharacters)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    XConfig settings;
-    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
-    plategen::CharacterCutter cutter(settings);
-
-    plategen::RenderSettings clean;
-    clean.degrade = false;
-    clean.drawnLetteringShare = 1.0;
-    plategen::PlateRenderer renderer(7, plategen::defaultFontFiles(), clean);
-    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+    plategentest::CleanPlates clean;
+    ASSERT_EQ(plategentest::setUpCleanPlates(clean, 7, 1.0), "");
+    plategen::CharacterCutter &cutter = *clean.cutter;
+    plategen::PlateRenderer &renderer = *clean.renderer;
 
     const std::vector<std::pair<std::string, plategen::PlateShape>> plates = {
         {"WM000WM", plategen::PlateShape::Rectangular}, {"MW123MW", plategen::PlateShape::Rectangular},

@@ -105,16 +105,10 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
 
 TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    XConfig settings;
-    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
-    plategen::CharacterCutter cutter(settings);
-
-    plategen::RenderSettings clean;
-    clean.degrade = false;
-    plategen::PlateRenderer renderer(5, plategen::defaultFontFiles(), clean);
-    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+    plategentest::CleanPlates plates;
+    ASSERT_EQ(plategentest::setUpCleanPlates(plates, 5), "");
+    plategen::CharacterCutter &cutter = *plates.cutter;
+    plategen::PlateRenderer &renderer = *plates.renderer;
 
     std::vector<cv::Mat> images;
     int checked = 0;
@@ -143,17 +137,10 @@ TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)
 
 TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    XConfig settings;
-    ASSERT_FALSE(plategentest::loadSettings(dir, &settings).empty());
-    plategen::CharacterCutter cutter(settings);
-
-    plategen::RenderSettings clean;
-    clean.degrade = false;
-    clean.drawnLetteringShare = 1.0;
-    plategen::PlateRenderer renderer(9, plategen::defaultFontFiles(), clean);
-    ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";
+    plategentest::CleanPlates plates;
+    ASSERT_EQ(plategentest::setUpCleanPlates(plates, 9, 1.0), "");
+    plategen::CharacterCutter &cutter = *plates.cutter;
+    plategen::PlateRenderer &renderer = *plates.renderer;
 
     std::vector<plategen::CharacterCutter::LabelledImage> labelled;
     std::vector<cv::Mat> images;

@@ -1,6 +1,33 @@
 #include "anpr/XPlateReader.h"
 
+#include <algorithm>
 #include <cctype>
+
+namespace {
+
+enum class RowSpacing { Unclear, Even, Spaced };
+
+// The long row of a two-row plate from the centres of its five characters: "Spaced" when the gap
+// between the third and the fourth is clearly wider than the others (a car plate's space before
+// its letters), "Even" when it is about as wide as they are (a motorcycle's five digits).
+RowSpacing long_row_spacing(const std::vector<float> &centres)
+{
+    if (centres.size() != 5)
+        return RowSpacing::Unclear;
+    float others[3] = {centres[1] - centres[0], centres[2] - centres[1], centres[4] - centres[3]};
+    std::sort(others, others + 3);
+    const float median = others[1];
+    if (!(median > 0.0f))
+        return RowSpacing::Unclear;
+    const float ratio = (centres[3] - centres[2]) / median;
+    if (ratio >= 1.2f)
+        return RowSpacing::Spaced;
+    if (ratio <= 1.08f && ratio >= 0.85f)
+        return RowSpacing::Even;
+    return RowSpacing::Unclear;
+}
+
+}  // namespace
 
 XPlateReader::XPlateReader()
 {
@@ -74,10 +101,13 @@ XPlateResult XPlateReader::read_plate(const cv::Mat &image)
     std::vector<cv::Mat> row1;
     if (!finder.locate(image, row0, row1))
         return result;
-    return read_rows(row0, row1);
+    std::vector<float> centres;
+    for (size_t i = 0; i < row0.size() && i < finder.items.size(); ++i)
+        centres.push_back(static_cast<float>(finder.items[i].x) + 0.5f * static_cast<float>(finder.items[i].width()));
+    return read_rows(row0, row1, centres);
 }
 
-XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1)
+XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1, std::vector<float> row0_centres)
 {
     XPlateResult result;
 
@@ -112,6 +142,10 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
                 }
                 row0.erase(row0.begin(), row0.begin() + static_cast<std::ptrdiff_t>(first));
                 row0.resize(5);
+                if (row0_centres.size() >= first + 5) {
+                    row0_centres.erase(row0_centres.begin(), row0_centres.begin() + static_cast<std::ptrdiff_t>(first));
+                    row0_centres.resize(5);
+                }
             }
         }
     }
@@ -164,15 +198,24 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
             chars[2 + i] = read_char(row0[i], XAlphabet::digits, Mapping::Digit, scores[2 + i]);
         if (last_letters) {
             // A two-row plate ends in two letters (car) or in two more digits (motorcycle: two
-            // letters over five digits). The kind whose networks answer more strongly on both
-            // characters wins; look-alikes (b/8, d/0) are left out of that comparison.
-            float letter_score[2] = {0.0f, 0.0f};
-            float digit_score[2] = {0.0f, 0.0f};
-            for (int i = 0; i < 2; ++i) {
-                classifier.classify(row0[3 + i], XAlphabet::letters_only, letter_score[i]);
-                classifier.classify(row0[3 + i], XAlphabet::digits_only, digit_score[i]);
+            // letters over five digits). A car plate's long row has a space between its digits
+            // and its letters, a motorcycle's five digits are evenly spaced; when the spacing
+            // does not tell, the kind whose networks answer more strongly on both characters
+            // wins (look-alikes, b/8 and d/0, are left out of that comparison).
+            RowSpacing spacing = RowSpacing::Unclear;
+            if (row0_centres.size() == row0.size())
+                spacing = long_row_spacing(row0_centres);
+            bool digits_last = spacing == RowSpacing::Even;
+            if (spacing == RowSpacing::Unclear) {
+                float letter_score[2] = {0.0f, 0.0f};
+                float digit_score[2] = {0.0f, 0.0f};
+                for (int i = 0; i < 2; ++i) {
+                    classifier.classify(row0[3 + i], XAlphabet::letters_only, letter_score[i]);
+                    classifier.classify(row0[3 + i], XAlphabet::digits_only, digit_score[i]);
+                }
+                digits_last = digit_score[0] + digit_score[1] > letter_score[0] + letter_score[1];
             }
-            if (digit_score[0] + digit_score[1] > letter_score[0] + letter_score[1]) {
+            if (digits_last) {
                 for (int i = 0; i < 2; ++i)
                     chars[5 + i] = read_char(row0[3 + i], XAlphabet::digits, Mapping::Digit, scores[5 + i]);
             } else {

@@ -51,7 +51,10 @@ public:
     void prepare();
     XPlateResult read_plate(const cv::Mat &image);
     // The rules part of read_plate: trims the rows' character images and reads them.
-    XPlateResult read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1);
+    // `row0_centres`, when given, holds the horizontal centre of each image of row 0 in the crop:
+    // on a two-row plate the spacing of the long row tells a car plate from a motorcycle plate.
+    XPlateResult read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1,
+                           std::vector<float> row0_centres = {});
 
     XConfig config;
     XPlateFinder finder;

@@ -59,3 +59,38 @@ TEST(SquareReadingTest, LastTwoPositionsFollowTheKindOfPlate)
         EXPECT_EQ(result.text(), c.plate);
     }
 }
+
+// Where the long row's characters sit tells the two kinds apart even when every character is a
+// look-alike (8/B, 0/D) that the networks cannot settle.
+TEST(SquareReadingTest, LongRowSpacingTellsCarFromMotorcycle)
+{
+    struct Case {
+        const char *name;
+        std::vector<cv::Mat> row0;
+        std::vector<float> centres;
+        const char *plate;
+    };
+    const std::vector<float> even = {20, 48, 77, 105, 133};
+    const std::vector<float> spaced = {20, 45, 70, 112, 137};
+    const std::vector<float> unclear = {20, 45, 70, 98, 123};  // 1.12 times the others: no call
+    const Case cases[] = {
+        {"evenly spaced look-alikes are digits", images({7, 8, 9, 10, 10}), even, "AB12388"},
+        {"look-alikes after a space are letters", images({7, 8, 9, 10, 10}), spaced, "AB123BB"},
+        {"zero look-alikes, even", images({7, 8, 9, 11, 10}), even, "AB12308"},
+        {"zero look-alikes after a space", images({7, 8, 9, 11, 10}), spaced, "AB123DB"},
+        {"unclear spacing: the networks decide", images({7, 8, 9, 15, 8}), unclear, "AB12352"},
+        {"unclear spacing, letters", images({7, 8, 9, 6, 14}), unclear, "AB123XM"},
+        {"a sixth image is trimmed with its centre", images({7, 7, 8, 9, 10, 10}), {0, 20, 48, 77, 105, 133}, "AB12388"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XPlateReader reader;
+        reader.load_config(config_from_text(model_text(
+            kNetworks, entry("string", "force_country_format", "it") + entry("bool", "force_italian_lastchars", "true"))));
+        reader.config.set_square(true);
+        reader.prepare();
+        const XPlateResult result = reader.read_rows(c.row0, images({1, 2}), c.centres);
+        EXPECT_TRUE(result.valid);
+        EXPECT_EQ(result.text(), c.plate);
+    }
+}

@@ -209,3 +209,36 @@ TEST(TrainPipeline, ShippedModelReadsRenderedPlates)
     }
     EXPECT_GE(exact, crops * 85 / 100) << exact << " of " << crops;
 }
+
+// Two-row plates whose last two characters are look-alikes (8/B, 0/D): the motorcycle plate's
+// digits and the car plate's letters both come out of the shipped model as what they are.
+TEST(TrainPipeline, TwoRowPlatesEndingInLookalikesKeepTheirKind)
+{
+    const QByteArray resources = qgetenv("MOTORINA_RESOURCES_DIR");
+    ASSERT_FALSE(resources.isEmpty());
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    XPlateEngine engine(resources.toStdString() + "/data.cnf", documents.path().toStdString());
+    ASSERT_TRUE(engine.ok());
+    plategentest::CleanPlates plates;
+    const std::string missing = plategentest::setUpCleanPlates(plates, 4242);
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    const std::pair<const char *, plategen::PlateShape> cases[] = {
+        {"AY73888", plategen::PlateShape::Motorcycle}, {"KM99800", plategen::PlateShape::Motorcycle},
+        {"FZ98708", plategen::PlateShape::Motorcycle}, {"EB245BB", plategen::PlateShape::SquareCar},
+        {"XA086DB", plategen::PlateShape::SquareCar},  {"ZA223DD", plategen::PlateShape::SquareCar},
+    };
+    for (const auto &[text, shape] : cases) {
+        int valid = 0;
+        for (int i = 0; i < 3; ++i) {
+            engine.reset();
+            const XScanOutcome outcome = engine.scan(plates.renderer->render(text, shape), true);
+            if (!outcome.valid || !outcome.plate)
+                continue;
+            ++valid;
+            EXPECT_EQ(outcome.plate->substr(5), std::string(text).substr(5)) << text << " read " << *outcome.plate;
+        }
+        EXPECT_GE(valid, 2) << text;
+    }
+}

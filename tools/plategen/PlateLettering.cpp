@@ -132,8 +132,8 @@ std::vector<Stroke> strokesFor(char c, const LetteringStyle &s)
 {
     const double B = 0.5 * s.bowlRound;  // bowl corners: a half circle across the cell at 1
     auto S = [](std::initializer_list<Vertex> points, bool closed = false) { return Stroke{points, closed, 1.0}; };
-    // The inner diagonals of W and M are lighter and meet in a short flat, or the strokes would
-    // run together into one dark patch, or part at a hair-thin point, in a cell this narrow.
+    // The inner diagonals of W and M meet in a short flat, or they would part at a hair-thin
+    // point in a cell this narrow; they may be a little lighter than the stems.
     auto thin = [&s](std::initializer_list<Vertex> points) { return Stroke{points, false, s.innerWeight}; };
     switch (c) {
     case '0':
@@ -235,18 +235,19 @@ std::vector<LetteringStyle> letteringStyleRange()
     styles[1].openFour = false;
     styles[1].gSharpCorner = true;
     styles[1].gUpright = 0.45;
-    styles[1].innerWeight = 0.65;
-    styles[1].middleDepth = 0.45;
-    styles[1].wMiddle = 0.2;
+    styles[1].innerWeight = 0.85;
+    styles[1].middleDepth = 0.42;
+    styles[1].wMiddle = 0.3;
     styles[1].flatApexA = true;
     styles[1].bowlRound = 0.55;
     styles[2].stroke = 0.15;
-    styles[2].middleDepth = 0.75;
+    styles[2].middleDepth = 0.72;
     styles[2].wMiddle = 0.55;
     styles[2].gBarEnd = 0.7;
+    styles[2].gUpright = 0.68;
     styles[2].flatThree = true;
-    styles[2].threeJoin = 0.5;
-    styles[2].innerWeight = 0.85;
+    styles[2].threeJoin = 0.35;
+    styles[2].innerWeight = 1.0;
     return styles;
 }
 

@@ -17,13 +17,13 @@ struct LetteringStyle {
     bool openFour = true;        // the 4's diagonal runs from the top right corner and its upright is short
     double fourBar = 0.74;       // height of the open 4's bar (from the top, share of the height)
     double fourStem = 0.6;       // where the open 4's upright starts (from the top)
-    double threeJoin = 0.36;     // where the diagonal of the flat-topped 3 meets its bowl (share of the width)
+    double threeJoin = 0.24;     // where the diagonal of the flat-topped 3 meets its bowl (share of the width)
     double gBarEnd = 0.5;        // where the bar of G ends inwards (share of the width); 1: no bar
     double gUpright = 0.54;      // how high the right upright of G rises (from the top, share of the height)
     bool gSharpCorner = false;   // the upright of G meets the bowl in a corner, not a curve
     double middleDepth = 0.62;   // how far down the middle vertex of M goes (share of the height)
     double wMiddle = 0.30;       // how far down from the top the middle vertex of W stays
-    double innerWeight = 0.75;   // pen of the inner diagonals of W and M, relative to the stroke
+    double innerWeight = 0.9;    // pen of the inner diagonals of W and M, relative to the stroke
     bool flatApexA = false;      // A with a narrow flat top instead of a point
     double bowlRound = 1.0;      // 1: round bowls and corners; smaller: squarer ones
 };

@@ -194,9 +194,11 @@ struct Lettering {
     double boldPen = 0;     // extra outline width in mm
     QColor ink;
     bool flatThree = false;  // the plate lettering's "3": flat top bar and a diagonal
+    double threeJoin = 0.24; // where that diagonal meets the bowl (share of the width)
     const LetteringStyle *strokes = nullptr;  // drawn plate lettering instead of the font
-    // W and M drawn even on font plates: the fonts' own are far wider than a plate's and, pressed
-    // into a plate cell, their strokes run together and the letter falls apart into two blobs.
+    // W, M and N drawn even on font plates: the fonts' own W and M are far wider than a plate's
+    // and, pressed into a plate cell, their strokes run together and the letter falls apart into
+    // two blobs; their N has a hairline diagonal that the plate's N does not have.
     const LetteringStyle *wideLetters = nullptr;
 
     QPainterPath fontGlyph(QChar c) const
@@ -224,7 +226,7 @@ struct Lettering {
         bar.addRect(QRectF(box.left() + box.width() * 0.06, box.top(), box.width() * 0.9, stem * 0.9));
         QPainterPath diagonal;
         diagonal.moveTo(box.right() - box.width() * 0.12, box.top() + stem * 0.5);
-        diagonal.lineTo(box.center().x() - box.width() * 0.08, box.top() + box.height() * 0.5);
+        diagonal.lineTo(box.left() + box.width() * threeJoin, box.top() + box.height() * 0.5);
         QPainterPathStroker stroker;
         stroker.setWidth(stem);
         stroker.setCapStyle(Qt::FlatCap);
@@ -236,7 +238,7 @@ struct Lettering {
     // centred on (cx, cy).
     void draw(QPainter &p, QChar c, double cx, double cy, double maxWidth = 0) const
     {
-        const bool wide = c == QLatin1Char('W') || c == QLatin1Char('M');
+        const bool wide = c == QLatin1Char('W') || c == QLatin1Char('M') || c == QLatin1Char('N');
         if (const LetteringStyle *drawnStyle = strokes ? strokes : (wide ? wideLetters : nullptr)) {
             QPainterPath drawn = plateGlyph(c.toLatin1(), *drawnStyle, maxWidth > 0 ? maxWidth : height * 0.52, height);
             drawn.translate(cx, cy);
@@ -298,7 +300,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         H = 200;
     } else if (shape == PlateShape::Motorcycle) {
         W = 180;
-        H = 200;
+        H = 165;
     }
     *plateMm = cv::Size(static_cast<int>(W), static_cast<int>(H));
 
@@ -334,7 +336,7 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     const QRawFont *font = m_fonts[static_cast<size_t>(uniformInt(0, static_cast<int>(m_fonts.size()) - 1))];
     Lettering ink;
     ink.font = font;
-    ink.flatThree = chance(0.2);
+    ink.flatThree = chance(0.3);
     const int inkLevel = uniformInt(0, 45);
     ink.ink = QColor(inkLevel, inkLevel, inkLevel + uniformInt(0, 8));
     Lettering bandLetters;
@@ -388,8 +390,9 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
 
     // Characters of one row: cells of equal width, extra gaps after given positions.
     const bool emblem = chance(0.85);
+    // `emblemAfter`: index of the character after which the emblem sits (-1: none).
     auto drawRow = [&](const std::string &chars, double left, double right, double cy, double charH, double aspect,
-                       const std::vector<double> &extraGaps) {
+                       const std::vector<double> &extraGaps, int emblemAfter) {
         ink.height = charH;
         ink.widthScale = 1.0;
         const double natural = ink.strokes ? charH * aspect : ink.referenceWidth();
@@ -424,18 +427,25 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
                      // clear of their neighbours and as narrow as the plate lettering (at most
                      // 0.62 of the height).
                      ink.strokes ? cell : std::min(cell * 0.94, charH * 0.62) - ink.boldPen);
+            const double cellRight = x + cell;
             x += cell + sp;
             if (i < static_cast<int>(extraGaps.size()))
                 x += extraGaps[static_cast<size_t>(i)] * gapScale;
             // Current plates carry the small round emblem of the Republic between the letters and
-            // the digits.
-            if (emblem && n == 7 && i == 1) {
-                const double gap = sp + extraGaps[1] * gapScale;
+            // the digits, or right of the letters on a two-row plate.
+            if (emblem && i == emblemAfter) {
                 const int g = uniformInt(70, 150);
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(g, g, g + uniformInt(-10, 10)));
-                const double r = std::min(gap * 0.35, charH * uniform(0.05, 0.08));
-                p.drawEllipse(QPointF(x - gap / 2, cy + uniform(-1.5, 1.5)), r, r);
+                if (i + 1 < n) {
+                    const double gap = x - cellRight;
+                    const double r = std::min(gap * 0.35, charH * uniform(0.05, 0.08));
+                    p.drawEllipse(QPointF(cellRight + gap / 2, cy + uniform(-1.5, 1.5)), r, r);
+                } else {
+                    const double r = charH * uniform(0.05, 0.08);
+                    const double ex = std::min(cellRight + charH * uniform(0.2, 0.5), right - r);
+                    p.drawEllipse(QPointF(ex, cy + uniform(-1.5, 1.5)), r, r);
+                }
             }
         }
     };
@@ -452,14 +462,15 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     strokeStyle.fourBar = uniform(0.68, 0.78);
     strokeStyle.fourStem = uniform(0.5, 0.68);
     strokeStyle.roundJoins = chance(0.5);
-    strokeStyle.flatThree = chance(0.2);
+    strokeStyle.flatThree = chance(0.45);
     strokeStyle.gBarEnd = chance(0.25) ? 1.0 : uniform(0.45, 0.75);
-    strokeStyle.gUpright = uniform(0.4, 0.6);
+    strokeStyle.gUpright = uniform(0.45, 0.68);
     strokeStyle.gSharpCorner = chance(0.4);
-    strokeStyle.threeJoin = uniform(0.15, 0.5);
-    strokeStyle.innerWeight = uniform(0.65, 0.85);
-    strokeStyle.middleDepth = uniform(0.45, 0.75);
-    strokeStyle.wMiddle = uniform(0.2, 0.55);
+    strokeStyle.threeJoin = uniform(0.12, 0.35);
+    ink.threeJoin = strokeStyle.threeJoin;
+    strokeStyle.innerWeight = uniform(0.85, 1.0);
+    strokeStyle.middleDepth = uniform(0.42, 0.72);
+    strokeStyle.wMiddle = uniform(0.3, 0.55);
     strokeStyle.flatApexA = chance(0.4);
     strokeStyle.bowlRound = uniform(0.7, 1.0);
     if (chance(m_settings.drawnLetteringShare)) {
@@ -477,24 +488,33 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
         std::vector<double> gaps(6, 0.0);
         gaps[1] = uniform(8, 28);
         gaps[4] = uniform(0, 10);
-        drawRow(text, band + 4, W - band - 4, H / 2 + uniform(-2, 2), charH, cellAspect(), gaps);
+        drawRow(text, band + 4, W - band - 4, H / 2 + uniform(-2, 2), charH, cellAspect(), gaps, 1);
     } else if (shape == PlateShape::SquareCar) {
         const double band = uniform(30, 36);
         const double bandH = uniform(85, 100);
         drawLeftBand(0, 0, band, bandH);
         drawRightBand(W - band, 0, band, bandH);
         const double charH = uniform(58, 70);
-        drawRow(text.substr(0, 2), band + 30, W - band - 30, bandH / 2 + uniform(-2, 2), charH, cellAspect(), {});
-        std::vector<double> gaps = {0, 0, uniform(6, 20), 0};
-        drawRow(text.substr(2), 8, W - 8, bandH + (H - bandH) / 2 + uniform(-3, 1), charH, cellAspect(), gaps);
+        drawRow(text.substr(0, 2), band + 30, W - band - 30, bandH / 2 + uniform(-2, 2), charH, cellAspect(), {}, 1);
+        std::vector<double> gaps = {0, 0, uniform(10, 24), 0};
+        drawRow(text.substr(2), 8, W - 8, bandH + (H - bandH) / 2 + uniform(-3, 1), charH, cellAspect(), gaps, -1);
     } else {
+        // Motorcycle plate: letters between the bands as tall as the digits below, clear of the
+        // band's top and of the ridge that parts the two rows.
         const double band = uniform(30, 36);
-        const double bandH = uniform(80, 95);
+        const double charH = uniform(50, 60);
+        const double bandH = charH / uniform(0.72, 0.82);
         drawLeftBand(0, 0, band, bandH);
         drawRightBand(W - band, 0, band, bandH);
-        drawRow(text.substr(0, 2), band + 2, W - band - 2, bandH / 2 + uniform(-2, 2), uniform(55, 66), cellAspect(), {});
-        drawRow(text.substr(2), 4, W - 4, bandH + (H - bandH) / 2 + uniform(-3, 1), uniform(62, 75),
-                ink.strokes ? uniform(0.45, 0.54) : uniform(0.50, 0.60), {});
+        drawRow(text.substr(0, 2), band + 2, W - band - 2, bandH / 2 + uniform(-1.5, 1.5), charH, cellAspect(), {}, 1);
+        if (chance(0.6)) {
+            const int g = uniformInt(60, 150);
+            p.setPen(QPen(QColor(g, g, g), uniform(0.6, 1.4)));
+            p.drawLine(QPointF(0, bandH + 1), QPointF(W, bandH + 1));
+        }
+        const double lower = H - bandH;
+        drawRow(text.substr(2), 4, W - 4, bandH + lower / 2 + uniform(-2, 1), charH * uniform(0.92, 1.04),
+                ink.strokes ? uniform(0.45, 0.54) : uniform(0.50, 0.60), {}, -1);
     }
 
     // Screws.
@@ -689,8 +709,8 @@ cv::Mat PlateRenderer::render(const std::string &text, PlateShape shape)
         scale = uniform(m_settings.minPlateFill, m_settings.maxPlateFill) * big.width / (maxX - minX);
     else if (shape == PlateShape::SquareCar)
         scale = uniform(0.75, 0.95) * big.width / (maxX - minX);
-    else
-        scale = uniform(0.85, 1.02) * big.height / (maxY - minY);
+    else  // nearly as tall as the window: the camera's frame often cuts its top and bottom
+        scale = uniform(0.62, 0.78) * big.width / (maxX - minX);
     const double slackX = std::max(0.0, big.width - (maxX - minX) * scale) / 2 + 4 * super;
     const double slackY = std::max(0.0, big.height - (maxY - minY) * scale) / 2 + 3 * super;
     const double offX = big.width / 2.0 + uniform(-slackX, slackX) * 0.7 - (minX + maxX) / 2 * scale;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ struct Crop {
     cv::Mat image;
     std::string text;
     plategen::PlateShape shape;
+};
+
+// The engine over the model the app ships (the build's resources folder).
+class ShippedModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray resources = qgetenv("MOTORINA_RESOURCES_DIR");
+        ASSERT_FALSE(resources.isEmpty());
+        ASSERT_TRUE(documents.isValid());
+        engine = std::make_unique<XPlateEngine>(resources.toStdString() + "/data.cnf", documents.path().toStdString());
+        ASSERT_TRUE(engine->ok());
+    }
+
+    QTemporaryDir documents;
+    std::unique_ptr<XPlateEngine> engine;
 };
 
 } // namespace
@@ -185,14 +203,8 @@ TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
     EXPECT_EQ(checked, 4);
 }
 
-TEST(TrainPipeline, ShippedModelReadsRenderedPlates)
+TEST_F(ShippedModel, ReadsRenderedPlates)
 {
-    const QByteArray resources = qgetenv("MOTORINA_RESOURCES_DIR");
-    ASSERT_FALSE(resources.isEmpty());
-    QTemporaryDir documents;
-    ASSERT_TRUE(documents.isValid());
-    XPlateEngine engine(resources.toStdString() + "/data.cnf", documents.path().toStdString());
-    ASSERT_TRUE(engine.ok());
 
     // Plates the model never saw (its training crops come from other seeds), one frame each.
     plategen::PlateRenderer renderer(777);
@@ -203,8 +215,8 @@ TEST(TrainPipeline, ShippedModelReadsRenderedPlates)
         const plategen::PlateShape shape = renderer.randomShape();
         const std::string text = renderer.randomPlateText(shape);
         const cv::Mat crop = renderer.render(text, shape);
-        engine.reset();
-        const XScanOutcome outcome = engine.scan(crop, shape != plategen::PlateShape::Rectangular);
+        engine->reset();
+        const XScanOutcome outcome = engine->scan(crop, shape != plategen::PlateShape::Rectangular);
         exact += outcome.valid && outcome.plate && *outcome.plate == text ? 1 : 0;
     }
     EXPECT_GE(exact, crops * 85 / 100) << exact << " of " << crops;
@@ -212,14 +224,8 @@ TEST(TrainPipeline, ShippedModelReadsRenderedPlates)
 
 // Two-row plates whose last two characters are look-alikes (8/B, 0/D): the motorcycle plate's
 // digits and the car plate's letters both come out of the shipped model as what they are.
-TEST(TrainPipeline, TwoRowPlatesEndingInLookalikesKeepTheirKind)
+TEST_F(ShippedModel, TwoRowPlatesEndingInLookalikesKeepTheirKind)
 {
-    const QByteArray resources = qgetenv("MOTORINA_RESOURCES_DIR");
-    ASSERT_FALSE(resources.isEmpty());
-    QTemporaryDir documents;
-    ASSERT_TRUE(documents.isValid());
-    XPlateEngine engine(resources.toStdString() + "/data.cnf", documents.path().toStdString());
-    ASSERT_TRUE(engine.ok());
     plategentest::CleanPlates plates;
     const std::string missing = plategentest::setUpCleanPlates(plates, 4242);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -232,8 +238,8 @@ TEST(TrainPipeline, TwoRowPlatesEndingInLookalikesKeepTheirKind)
     for (const auto &[text, shape] : cases) {
         int valid = 0;
         for (int i = 0; i < 3; ++i) {
-            engine.reset();
-            const XScanOutcome outcome = engine.scan(plates.renderer->render(text, shape), true);
+            engine->reset();
+            const XScanOutcome outcome = engine->scan(plates.renderer->render(text, shape), true);
             if (!outcome.valid || !outcome.plate)
                 continue;
             ++valid;

@@ -11,15 +11,19 @@ CharacterCutter::CharacterCutter(const XConfig &settings)
 {
 }
 
+bool CharacterCutter::locate(const cv::Mat &crop, PlateShape shape)
+{
+    m_settings.set_square(shape != PlateShape::Rectangular);
+    m_finder.apply_config(m_settings);
+    return !crop.empty() && m_finder.locate(crop, m_row0, m_row1);
+}
+
 bool CharacterCutter::cut(const cv::Mat &crop, PlateShape shape, std::vector<cv::Mat> *images)
 {
     images->clear();
-    const bool square = shape != PlateShape::Rectangular;
-    m_settings.set_square(square);
-    m_finder.apply_config(m_settings);
-    if (crop.empty() || !m_finder.locate(crop, m_row0, m_row1))
+    if (!locate(crop, shape))
         return false;
-    if (square) {
+    if (shape != PlateShape::Rectangular) {
         if (m_row0.size() != 5 || m_row1.size() != 2)
             return false;
         *images = {m_row1[0], m_row1[1]};
@@ -38,9 +42,7 @@ bool CharacterCutter::cutByPosition(const cv::Mat &crop, PlateShape shape, const
 {
     images->clear();
     const bool square = shape != PlateShape::Rectangular;
-    m_settings.set_square(square);
-    m_finder.apply_config(m_settings);
-    if (crop.empty() || centres.size() != text.size() || !m_finder.locate(crop, m_row0, m_row1))
+    if (centres.size() != text.size() || !locate(crop, shape))
         return false;
     std::vector<cv::Mat> all = m_row0;
     all.insert(all.end(), m_row1.begin(), m_row1.end());

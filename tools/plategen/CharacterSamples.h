@@ -55,6 +55,8 @@ public:
     static char sampleClass(char plateChar);
 
 private:
+    // Runs the localisation on `crop` with the shape's square flag into the finder and the rows.
+    bool locate(const cv::Mat &crop, PlateShape shape);
     XConfig m_settings;
     XPlateFinder m_finder;
     std::vector<cv::Mat> m_row0, m_row1;

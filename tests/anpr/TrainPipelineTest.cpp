@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -119,6 +121,34 @@ TEST(TrainPipeline, SmallModelReadsItsOwnTrainingPlates)
         exact += outcome.valid && outcome.plate && *outcome.plate == crop.text ? 1 : 0;
     }
     EXPECT_GE(exact * 10, static_cast<int>(kept.size()) * 8) << exact << " of " << kept.size();
+}
+
+// The training samples may carry more two-row plates than the default mix: the share of
+// two-row plates is a setting of the renderer, split evenly between cars and motorcycles.
+TEST(TrainPipeline, TwoRowShareSetsTheMixOfShapes)
+{
+    struct Case {
+        double share;
+        int minRect, maxRect;
+    };
+    const Case cases[] = {{0.0, 400, 400}, {1.0, 0, 0}, {0.45, 180, 260}, {0.30, 240, 320}};
+    for (const Case &c : cases) {
+        plategen::RenderSettings settings;
+        settings.twoRowShare = c.share;
+        plategen::PlateRenderer renderer(31, plategen::defaultFontFiles(), settings);
+        int rect = 0, car = 0, moto = 0;
+        for (int i = 0; i < 400; ++i) {
+            switch (renderer.randomShape()) {
+            case plategen::PlateShape::Rectangular: ++rect; break;
+            case plategen::PlateShape::SquareCar: ++car; break;
+            case plategen::PlateShape::Motorcycle: ++moto; break;
+            }
+        }
+        EXPECT_GE(rect, c.minRect) << c.share;
+        EXPECT_LE(rect, c.maxRect) << c.share;
+        // Cars and motorcycles share the two-row plates about evenly.
+        EXPECT_LE(std::abs(car - moto), std::max(10, (car + moto) / 4)) << c.share << ": " << car << " / " << moto;
+    }
 }
 
 TEST(TrainPipeline, BlobsBesideThePlateTextBecomeLookalikeSamples)

@@ -156,9 +156,10 @@ bool PlateRenderer::chance(double p)
 PlateShape PlateRenderer::randomShape()
 {
     const double r = uniform(0.0, 1.0);
-    if (r < 0.70)
+    const double rectangular = 1.0 - m_settings.twoRowShare;
+    if (r < rectangular)
         return PlateShape::Rectangular;
-    if (r < 0.85)
+    if (r < rectangular + m_settings.twoRowShare / 2)
         return PlateShape::SquareCar;
     return PlateShape::Motorcycle;
 }
@@ -468,11 +469,16 @@ cv::Mat PlateRenderer::renderPlate(const std::string &text, PlateShape shape, do
     strokeStyle.gSharpCorner = chance(0.4);
     strokeStyle.threeJoin = uniform(0.12, 0.35);
     ink.threeJoin = strokeStyle.threeJoin;
-    strokeStyle.innerWeight = uniform(0.85, 1.0);
+    strokeStyle.innerWeight = uniform(0.95, 1.1);
     strokeStyle.middleDepth = uniform(0.42, 0.72);
     strokeStyle.wMiddle = uniform(0.3, 0.55);
     strokeStyle.flatApexA = chance(0.4);
     strokeStyle.bowlRound = uniform(0.7, 1.0);
+    // Two-row plates carry a lighter lettering than the long plates.
+    if (shape != PlateShape::Rectangular) {
+        strokeStyle.stroke *= 0.87;
+        ink.boldPen *= 0.6;
+    }
     if (chance(m_settings.drawnLetteringShare)) {
         ink.strokes = &strokeStyle;
         ink.boldPen = 0;

@@ -51,6 +51,7 @@ struct RenderSettings {
     double maxRollDegrees = 4.0;  // in-plane tilt
     bool degrade = true;          // blur, noise, light, shadows, dirt, JPEG
     double drawnLetteringShare = 0.7;  // plates with the drawn plate lettering, the rest a font
+    double twoRowShare = 0.30;  // two-row plates among the random shapes, half cars, half motorcycles
 };
 
 class PlateRenderer {

@@ -1,11 +1,12 @@
 // plategen: renders synthetic Italian plate crops.
 //
-//   plategen render --out DIR --count N [--seed S] [--shape rect|square|moto|mix]
+//   plategen render --out DIR --count N [--seed S] [--shape rect|square|moto|mix] [--two-row SHARE]
 //
 // writes DIR/crops/NNNNNN.png, DIR/labels.csv ("file,plate,shape", shape rect|square|moto) and
-// DIR/manifest.csv ("file,plate,shape", shape rect|square, as `plate eval` reads it).
+// DIR/manifest.csv ("file,plate,shape", shape rect|square, as `plate eval` reads it). With "mix",
+// SHARE (default 0.3) of the plates are two-row, half cars, half motorcycles.
 //
-//   plategen samples --out DIR --count N [--seed S] [--shape ...] [--settings FILE]
+//   plategen samples --out DIR --count N [--seed S] [--shape ...] [--two-row SHARE] [--settings FILE]
 //
 // renders N crops, runs the engine's plate localisation on each and labels the character images
 // it makes by where each character was drawn (images of split or merged characters are left
@@ -44,8 +45,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "Uso: plategen render --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix]\n"
-        "     plategen samples --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--settings FILE]\n"
+                 "Uso: plategen render --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--two-row QUOTA]\n"
+        "     plategen samples --out CARTELLA --count N [--seed S] [--shape rect|square|moto|mix] [--two-row QUOTA]\n"
+        "                      [--settings FILE]\n"
         "     plategen lettering --out FILE.png\n");
     return 2;
 }
@@ -56,6 +58,7 @@ struct Options {
     unsigned long seed = 1;
     plategen::PlateShape fixedShape = plategen::PlateShape::Rectangular;
     bool mixed = true;
+    double twoRowShare = plategen::RenderSettings{}.twoRowShare;  // with "mix"
 };
 
 bool parseOptions(int argc, char **argv, bool allowSettings, Options *o)
@@ -72,6 +75,12 @@ bool parseOptions(int argc, char **argv, bool allowSettings, Options *o)
             o->seed = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--shape")
             o->shapeArg = argv[++i];
+        else if (a == "--two-row") {
+            char *end = nullptr;
+            o->twoRowShare = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != 0 || !(o->twoRowShare >= 0.0 && o->twoRowShare <= 1.0))
+                return false;
+        }
         else if (allowSettings && a == "--settings")
             o->settings = argv[++i];
         else
@@ -92,7 +101,9 @@ int renderCommand(int argc, char **argv)
     const bool mixed = o.mixed;
     const plategen::PlateShape fixedShape = o.fixedShape;
 
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed));
+    plategen::RenderSettings settings;
+    settings.twoRowShare = o.twoRowShare;
+    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed), plategen::defaultFontFiles(), settings);
     if (renderer.fontCount() == 0) {
         std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
         return 1;
@@ -150,7 +161,9 @@ int samplesCommand(int argc, char **argv)
         std::fprintf(stderr, "Impossibile leggere le impostazioni %s\n", o.settings.c_str());
         return 1;
     }
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed));
+    plategen::RenderSettings settings;
+    settings.twoRowShare = o.twoRowShare;
+    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed), plategen::defaultFontFiles(), settings);
     if (renderer.fontCount() == 0) {
         std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
         return 1;

@@ -90,6 +90,13 @@ bool parseOptions(int argc, char **argv, bool allowSettings, Options *o)
     return !o->out.empty() && o->count >= 0 && (o->mixed || plategen::shapeFromName(o->shapeArg, &o->fixedShape));
 }
 
+plategen::RenderSettings renderSettings(const Options &o)
+{
+    plategen::RenderSettings settings;
+    settings.twoRowShare = o.twoRowShare;
+    return settings;
+}
+
 int renderCommand(int argc, char **argv)
 {
     Options o;
@@ -101,9 +108,7 @@ int renderCommand(int argc, char **argv)
     const bool mixed = o.mixed;
     const plategen::PlateShape fixedShape = o.fixedShape;
 
-    plategen::RenderSettings settings;
-    settings.twoRowShare = o.twoRowShare;
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed), plategen::defaultFontFiles(), settings);
+    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed), plategen::defaultFontFiles(), renderSettings(o));
     if (renderer.fontCount() == 0) {
         std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
         return 1;
@@ -161,9 +166,7 @@ int samplesCommand(int argc, char **argv)
         std::fprintf(stderr, "Impossibile leggere le impostazioni %s\n", o.settings.c_str());
         return 1;
     }
-    plategen::RenderSettings settings;
-    settings.twoRowShare = o.twoRowShare;
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed), plategen::defaultFontFiles(), settings);
+    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed), plategen::defaultFontFiles(), renderSettings(o));
     if (renderer.fontCount() == 0) {
         std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
         return 1;

@@ -235,7 +235,6 @@ TEST(TrainPipeline, ImagesAreLabelledByWhereEachCharacterWasDrawn)
 
 TEST_F(ShippedModel, ReadsRenderedPlates)
 {
-
     // Plates the model never saw (its training crops come from other seeds), one frame each.
     plategen::PlateRenderer renderer(777);
     ASSERT_GT(renderer.fontCount(), 0) << "no plate font installed (scripts/setup)";

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -90,11 +91,18 @@ bool parseOptions(int argc, char **argv, bool allowSettings, Options *o)
     return !o->out.empty() && o->count >= 0 && (o->mixed || plategen::shapeFromName(o->shapeArg, &o->fixedShape));
 }
 
-plategen::RenderSettings renderSettings(const Options &o)
+// The renderer of a command's options; none (with the message written) when no font is installed.
+std::unique_ptr<plategen::PlateRenderer> makeRenderer(const Options &o)
 {
     plategen::RenderSettings settings;
     settings.twoRowShare = o.twoRowShare;
-    return settings;
+    auto renderer = std::make_unique<plategen::PlateRenderer>(static_cast<std::uint32_t>(o.seed),
+                                                              plategen::defaultFontFiles(), settings);
+    if (renderer->fontCount() == 0) {
+        std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
+        return nullptr;
+    }
+    return renderer;
 }
 
 int renderCommand(int argc, char **argv)
@@ -104,15 +112,13 @@ int renderCommand(int argc, char **argv)
         return usage();
     const std::string out = o.out;
     const long count = o.count;
-    const unsigned long seed = o.seed;
     const bool mixed = o.mixed;
     const plategen::PlateShape fixedShape = o.fixedShape;
 
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(seed), plategen::defaultFontFiles(), renderSettings(o));
-    if (renderer.fontCount() == 0) {
-        std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
+    const std::unique_ptr<plategen::PlateRenderer> made = makeRenderer(o);
+    if (!made)
         return 1;
-    }
+    plategen::PlateRenderer &renderer = *made;
     if (!QDir().mkpath(QString::fromStdString(out + "/crops"))) {
         std::fprintf(stderr, "Impossibile creare la cartella %s\n", out.c_str());
         return 1;
@@ -166,11 +172,10 @@ int samplesCommand(int argc, char **argv)
         std::fprintf(stderr, "Impossibile leggere le impostazioni %s\n", o.settings.c_str());
         return 1;
     }
-    plategen::PlateRenderer renderer(static_cast<std::uint32_t>(o.seed), plategen::defaultFontFiles(), renderSettings(o));
-    if (renderer.fontCount() == 0) {
-        std::fprintf(stderr, "Nessun font disponibile per il disegno delle targhe\n");
+    const std::unique_ptr<plategen::PlateRenderer> made = makeRenderer(o);
+    if (!made)
         return 1;
-    }
+    plategen::PlateRenderer &renderer = *made;
     const QString root = QDir(QString::fromStdString(o.out)).absolutePath();
     if (!QDir().mkpath(root + "/chars")) {
         std::fprintf(stderr, "Impossibile creare la cartella %s\n", o.out.c_str());

@@ -3,13 +3,13 @@
 
 #include "cli/CliCommand.h"
 
-#include "costs/CostFormat.h"
+#include "records/CostFormat.h"
 #include "costs/CostsCsv.h"
-#include "costs/CostsGroup.h"
+#include "records/CostsGroup.h"
 #include "costs/FuelAnalysisHelper.h"
-#include "costs/MaintenanceTask.h"
-#include "costs/MaintenanceVehicle.h"
-#include "costs/VehicleType.h"
+#include "records/MaintenanceTask.h"
+#include "records/MaintenanceVehicle.h"
+#include "records/VehicleType.h"
 #include "store/DbManager.h"
 
 #include <QDateTime>
@@ -223,7 +223,7 @@ int addCost(CliContext &ctx)
         return status;
 
     DbManager *db = DbManager::instance();
-    MaintenanceTask task = MaintenanceTask::withDefaultsForVehicle(plate);
+    MaintenanceTask task = DbManager::instance()->newMaintenanceTaskForVehicle(plate);
     task.taskTypeId.reset();
     for (const MaintenanceTaskType &type : db->getMaintenanceTaskTypes()) {
         if (type._id == categoryId) {

@@ -2,8 +2,8 @@
 
 #include "anpr/XDiagnostics.h"
 #include "anpr/XPlateEngine.h"
-#include "app/AppResources.h"
-#include "app/Logging.h"
+#include "core/AppResources.h"
+#include "core/Logging.h"
 #include "scanner/libANPR_iOS.h"
 
 #include <QFile>

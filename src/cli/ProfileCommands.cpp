@@ -2,9 +2,9 @@
 
 #include "cli/CliCommand.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "portal/DriverInfoManager.h"
-#include "portal/DriverRecords.h"
+#include "records/DriverRecords.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 

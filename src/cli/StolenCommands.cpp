@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "scanner/Color.h"
 #include "scanner/StolenVehicleManager.h"
 

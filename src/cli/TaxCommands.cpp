@@ -3,11 +3,11 @@
 
 #include "cli/CliCommand.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "portal/DriverInfoManager.h"
 #include "store/DbManager.h"
-#include "tax/BolloByPlatePageData.h"
-#include "tax/BolloLookupSession.h"
+#include "records/BolloByPlatePageData.h"
+#include "portal/BolloLookupSession.h"
 #include "tax/BolloNextPayment.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 

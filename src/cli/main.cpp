@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 
-#include "app/StartupOptions.h"
+#include "core/StartupOptions.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "costs/CostsCsv.h"
 
-#include "costs/CostFormat.h"
-#include "costs/MaintenanceVehicle.h"
+#include "records/CostFormat.h"
+#include "records/MaintenanceVehicle.h"
 #include "store/DbManager.h"
 
 #include <QDateTime>

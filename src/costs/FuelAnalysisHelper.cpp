@@ -1,6 +1,6 @@
 #include "costs/FuelAnalysisHelper.h"
 
-#include "costs/CostFormat.h"
+#include "records/CostFormat.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "costs/MaintenanceTask.h"
+#include "records/MaintenanceTask.h"
 
 #include <QList>
 #include <QString>

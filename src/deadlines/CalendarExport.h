@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deadlines/Expiration.h"
+#include "records/Expiration.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "portal/DriverInfoManager.h"
 
-#include "app/ConnectivityManager.h"
-#include "app/Logging.h"
-#include "app/NotificationCenter.h"
+#include "core/ConnectivityManager.h"
+#include "core/Logging.h"
+#include "core/NotificationCenter.h"
 #include "portal/DriverLicenseHistoryPage.h"
 #include "portal/GeneralInfoPage.h"
 #include "store/DbManager.h"

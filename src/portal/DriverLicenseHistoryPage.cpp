@@ -1,7 +1,7 @@
 #include "portal/DriverLicenseHistoryPage.h"
 
-#include "app/Logging.h"
-#include "portal/TextRules.h"
+#include "core/Logging.h"
+#include "records/TextRules.h"
 
 std::optional<DriverLicenseHistoryPageData> DriverLicenseHistoryPage::parse()
 {

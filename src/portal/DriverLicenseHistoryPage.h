@@ -1,7 +1,7 @@
 #pragma once
 
-#include "portal/DriverRecords.h"
-#include "portal/HtmlPage.h"
+#include "records/DriverRecords.h"
+#include "web/HtmlPage.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "portal/GeneralInfoPage.h"
 
-#include "app/Logging.h"
-#include "portal/TextRules.h"
+#include "core/Logging.h"
+#include "records/TextRules.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "portal/HttpGetter.h"
 
-#include "app/AppConfig.h"
-#include "app/Logging.h"
-#include "app/NetworkAccess.h"
-#include "app/NotificationCenter.h"
+#include "core/AppConfig.h"
+#include "core/Logging.h"
+#include "core/NetworkAccess.h"
+#include "core/NotificationCenter.h"
 #include "portal/GeneralInfoPage.h"
-#include "portal/HtmlPage.h"
+#include "web/HtmlPage.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

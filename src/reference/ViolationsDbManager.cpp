@@ -1,7 +1,7 @@
 #include "reference/ViolationsDbManager.h"
 
-#include "app/AppResources.h"
-#include "app/Logging.h"
+#include "core/AppResources.h"
+#include "core/Logging.h"
 #include "store/SqlStatement.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "scanner/StolenVehicleManager.h"
 
-#include "app/AppConfig.h"
-#include "app/ConnectivityManager.h"
-#include "app/Logging.h"
-#include "app/NetworkAccess.h"
-#include "app/NotificationCenter.h"
+#include "core/AppConfig.h"
+#include "core/ConnectivityManager.h"
+#include "core/Logging.h"
+#include "core/NetworkAccess.h"
+#include "core/NotificationCenter.h"
 #include "scanner/StolenVehiclePage.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "scanner/StolenVehiclePage.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <cstring>
 

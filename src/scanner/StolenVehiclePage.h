@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portal/HtmlPage.h"
+#include "web/HtmlPage.h"
 #include "scanner/StolenVehiclePageData.h"
 
 #include <QByteArray>

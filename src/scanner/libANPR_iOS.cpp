@@ -1,9 +1,9 @@
 #include "scanner/libANPR_iOS.h"
 
 #include "anpr/XPlateEngine.h"
-#include "app/AppResources.h"
-#include "app/FSUtils.h"
-#include "app/Logging.h"
+#include "core/AppResources.h"
+#include "core/FSUtils.h"
+#include "core/Logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "store/CredentialStore.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <QEventLoop>
 #include <QTimer>

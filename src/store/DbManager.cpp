@@ -1,7 +1,7 @@
 #include "store/DbManager.h"
 
-#include "app/FSUtils.h"
-#include "app/Logging.h"
+#include "core/FSUtils.h"
+#include "core/Logging.h"
 
 #include <QMutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deadlines/Expiration.h"
+#include "records/Expiration.h"
 #include "store/SqlStatement.h"
 
 #include <QList>
@@ -12,13 +12,13 @@
 
 struct sqlite3;
 
-// Cost log records (costs/).
+// Records (records/).
 struct CostsGroup;
 struct MaintenanceTask;
 struct MaintenanceTaskType;
 struct MaintenanceVehicle;
 struct BolloByPlatePageData;
-// Driver records (portal/DriverRecords.h, store/DriverRecordsStore.h).
+// Driver records (records/DriverRecords.h, store/DriverRecordsStore.h).
 struct VehicleData;
 struct AdditionalDriverData;
 class GeneralInfoPageData;
@@ -28,8 +28,8 @@ struct DriverDataSet;
 
 // Owner of the app's one database connection ("Guidabook.sqlite3" in the documents folder).
 // The first instance() opens the file, creates the missing tables and runs the due upgrade steps.
-// The class gathers the store operations of every subsystem: each subsystem declares its
-// operations in its own section below and defines them in its own folder.
+// The class gathers the store operations of every subsystem, one section per table group below,
+// each defined in its own file of this folder.
 class DbManager
 {
 public:
@@ -71,7 +71,7 @@ public:
     void updateDatabaseTo23();
     void updateDatabaseTo43();
 
-    // === Driver records (store/) ===
+    // === Driver records (DriverRecordsStore.cpp) ===
     // Profiles (Users) and their driver records. Text values are bound, never written into the
     // statements. The Password column holds the password encrypted by PasswordVault (empty when
     // none is kept); getPasswordForUser returns the clear password.
@@ -112,7 +112,7 @@ public:
     int secureStoredPasswords();
 
 
-    // === Deadlines (deadlines/) ===
+    // === Deadlines (ExpirationStore.cpp, ExpirationRebuild.cpp) ===
 
     // Table Expirations and the first-use flag of Version. Reads log preparation failures and
     // then yield what they have; writes answer whether their statement ran.
@@ -170,7 +170,7 @@ public:
     bool isFirstTimeInNewRodidari() const;
     bool checkHasEnteredRodidariFlag();
 
-    // === Vehicle tax (tax/) ===
+    // === Vehicle tax (TaxStore.cpp) ===
     // One tax record per plate in InfoBolloByPlate. Storing replaces the plate's row; removing
     // a row rebuilds the automatic deadlines.
     void storeBolloInfosByPlate(const BolloByPlatePageData &data);
@@ -183,7 +183,7 @@ public:
     // Seconds since 1970 of the row's last write, when exactly one row holds the plate.
     std::optional<double> getLastUpdateDateForBolloInfoForPlate(const QString &plate) const;
 
-    // === Cost log (costs/) ===
+    // === Cost log (CostsStore.cpp) ===
     // Plates of costs and vehicles are texts compared as each statement says (most reads
     // without regard to case, the deletion checks and per-plate totals exactly); "trimmed"
     // plates lose white space and line breaks at both ends first. Failures are logged as
@@ -208,6 +208,9 @@ public:
     QList<MaintenanceTaskType> getMaintenanceTasksTotalForVehicle(const QString &plate) const;
     QList<MaintenanceTask> getMaintenanceTasksForVehicle(const QString &plate) const; // newest first
     MaintenanceTask getMaintenanceTask(int taskId) const; // all fields absent when missing
+    // A new entry for `plate` with the editor's defaults: no id, cost 0, now, the highest
+    // odometer reading of the plate, the last price per litre, not full, the first category.
+    MaintenanceTask newMaintenanceTaskForVehicle(const QString &plate) const;
     QList<MaintenanceTask> getFuelMaintenanceTasksForVehicle(const QString &plate) const; // newest first
     qint64 getLongestKilometer(const QString &plate) const;
     float getDefaultFuelCost() const;

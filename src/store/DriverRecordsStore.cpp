@@ -3,7 +3,7 @@
 
 #include "store/DriverRecordsStore.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "store/PasswordVault.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portal/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "store/SqlStatement.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "tax/BolloCaptchaLoader.h"
 
-#include "app/Logging.h"
-#include "app/NetworkAccess.h"
+#include "core/Logging.h"
+#include "core/NetworkAccess.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "portal/HtmlPage.h"
-#include "tax/BolloByPlatePageData.h"
+#include "web/HtmlPage.h"
+#include "records/BolloByPlatePageData.h"
 
 #include <optional>
 

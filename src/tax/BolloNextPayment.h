@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tax/BolloByPlatePageData.h"
+#include "records/BolloByPlatePageData.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
-#include "app/AppConfig.h"
-#include "app/Logging.h"
-#include "app/NetworkAccess.h"
+#include "core/AppConfig.h"
+#include "core/Logging.h"
+#include "core/NetworkAccess.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

@@ -3,7 +3,7 @@
 #include "AnprTestModels.h"
 
 #include "anpr/XPlateEngine.h"
-#include "app/FSUtils.h"
+#include "core/FSUtils.h"
 #include "scanner/ImageUtils.h"
 #include "scanner/libANPR_iOS.h"
 

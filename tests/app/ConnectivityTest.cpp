@@ -1,6 +1,6 @@
 // How the network's state becomes the connectivity flag and its log line.
 
-#include "app/ConnectivityManager.h"
+#include "core/ConnectivityManager.h"
 
 #include <gtest/gtest.h>
 

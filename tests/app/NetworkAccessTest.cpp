@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "app/NetworkAccess.h"
+#include "core/NetworkAccess.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>

@@ -1,6 +1,6 @@
 // Delivery order, sender filtering and observer lifetimes of the notification centre.
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 
 #include <QObject>
 

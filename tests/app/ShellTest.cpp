@@ -2,8 +2,8 @@
 
 #include "GuidabookAppDelegate.h"
 #include "SharedGuiStyle.h"
-#include "app/FSUtils.h"
-#include "app/StartupOptions.h"
+#include "core/FSUtils.h"
+#include "core/StartupOptions.h"
 
 #include <QColor>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // CSV export and import of a vehicle's cost entries.
 
 #include "costs/CostsCsv.h"
-#include "costs/MaintenanceVehicle.h"
+#include "records/MaintenanceVehicle.h"
 #include "store/DbManager.h"
 
 #include "CostsTestHelpers.h"

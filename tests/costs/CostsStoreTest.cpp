@@ -1,11 +1,11 @@
 // The cost-log store: statements, rounding, deletion rules, the monthly walk-back and the
 // per-category totals. Months are local calendar months; the tests run with TZ=Europe/Rome.
 
-#include "app/FSUtils.h"
-#include "costs/CostsGroup.h"
-#include "costs/MaintenanceTask.h"
-#include "costs/MaintenanceVehicle.h"
-#include "costs/VehicleType.h"
+#include "core/FSUtils.h"
+#include "records/CostsGroup.h"
+#include "records/MaintenanceTask.h"
+#include "records/MaintenanceVehicle.h"
+#include "records/VehicleType.h"
 #include "store/DbManager.h"
 
 #include "CostsTestHelpers.h"
@@ -78,6 +78,8 @@ CostsGroup group(int month, int year, std::initializer_list<double> totals = {})
     int i = 0;
     for (double t : totals)
         *cats[i++] = t;
+    for (const MaintenanceTaskType &type : DbManager::instance()->getMaintenanceTaskTypes())
+        g.categoryNames << type.name;
     return g;
 }
 
@@ -348,7 +350,7 @@ TEST_F(CostsStoreTest, DefaultsOfANewEntry)
 {
     add(makeTask(QStringLiteral("AB123CD"), 3, localTime(2012, 3, 1), 10, 23456, 1.749));
     const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    const MaintenanceTask task = MaintenanceTask::withDefaultsForVehicle(QStringLiteral("AB123CD"));
+    const MaintenanceTask task = db->newMaintenanceTaskForVehicle(QStringLiteral("AB123CD"));
     EXPECT_EQ(task._id, 0);
     EXPECT_EQ(task.cost, 0.0);
     EXPECT_GE(*task._date, before - 1);

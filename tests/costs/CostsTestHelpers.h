@@ -2,8 +2,8 @@
 
 // Shared by the cost-log tests: a fixed time zone and readable GoogleTest output of the records.
 
-#include "costs/MaintenanceTask.h"
-#include "costs/MaintenanceVehicle.h"
+#include "records/MaintenanceTask.h"
+#include "records/MaintenanceVehicle.h"
 
 #include <QDateTime>
 #include <QtGlobal>

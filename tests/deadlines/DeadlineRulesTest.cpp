@@ -2,7 +2,7 @@
 // The tests run with TZ=Europe/Rome, so the cases around the end of March and October cross a
 // change of daylight-saving time.
 
-#include "deadlines/DateHelper.h"
+#include "records/DateHelper.h"
 #include "store/DbManager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "store/DbManager.h"
 
 #include <QObject>

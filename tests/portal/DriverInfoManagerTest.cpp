@@ -1,7 +1,7 @@
 #include "FakePortal.h"
 #include "LocalPortal.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "portal/DriverInfoManager.h"
 #include "portal/DriverLicenseHistoryPage.h"
 #include "portal/GeneralInfoPage.h"

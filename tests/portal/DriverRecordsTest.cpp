@@ -1,5 +1,5 @@
-#include "portal/DriverRecords.h"
-#include "portal/TextRules.h"
+#include "records/DriverRecords.h"
+#include "records/TextRules.h"
 
 #include <gtest/gtest.h>
 

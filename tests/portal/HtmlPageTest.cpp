@@ -1,4 +1,4 @@
-#include "portal/HtmlPage.h"
+#include "web/HtmlPage.h"
 
 #include <gtest/gtest.h>
 

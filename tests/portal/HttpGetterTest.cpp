@@ -3,9 +3,9 @@
 #include "FakePortal.h"
 #include "TestSupport.h"
 
-#include "app/AppConfig.h"
-#include "app/NetworkAccess.h"
-#include "app/NotificationCenter.h"
+#include "core/AppConfig.h"
+#include "core/NetworkAccess.h"
+#include "core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The documents the app carries: the traffic-code summary must show each article at the page the
 // database gives, and every form of the list must be a readable PDF.
 
-#include "app/AppResources.h"
+#include "core/AppResources.h"
 #include "reference/ModulisticaItem.h"
 #include "reference/ViolationsDbManager.h"
 

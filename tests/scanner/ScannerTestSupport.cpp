@@ -1,7 +1,7 @@
 #include "ScannerTestSupport.h"
 
 #include "TestSupport.h"
-#include "app/ConnectivityManager.h"
+#include "core/ConnectivityManager.h"
 
 #include <QFile>
 #include <QMutex>

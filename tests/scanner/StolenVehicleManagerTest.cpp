@@ -1,6 +1,6 @@
 #include "ScannerTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 #include "scanner/StolenVehicleManager.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ScannerTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppConfig.h"
-#include "app/NetworkAccess.h"
+#include "core/AppConfig.h"
+#include "core/NetworkAccess.h"
 #include "scanner/Color.h"
 #include "scanner/StolenVehicleManager.h"
 

@@ -1,5 +1,5 @@
-#include "app/FSUtils.h"
-#include "app/NotificationCenter.h"
+#include "core/FSUtils.h"
+#include "core/NotificationCenter.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "store/DriverRecordsStore.h"

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/AppConfig.h"
-#include "app/FSUtils.h"
-#include "app/NetworkAccess.h"
+#include "core/AppConfig.h"
+#include "core/FSUtils.h"
+#include "core/NetworkAccess.h"
 #include "store/DbManager.h"
 
 #include <QCoreApplication>

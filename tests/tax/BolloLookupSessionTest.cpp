@@ -3,10 +3,10 @@
 
 #include "TestSupport.h"
 
-#include "app/NetworkAccess.h"
-#include "app/NotificationCenter.h"
+#include "core/NetworkAccess.h"
+#include "core/NotificationCenter.h"
 #include "store/DbManager.h"
-#include "tax/BolloLookupSession.h"
+#include "portal/BolloLookupSession.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>

@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "app/NetworkAccess.h"
+#include "core/NetworkAccess.h"
 #include "tax/BolloCaptchaLoader.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 

@@ -3,11 +3,11 @@
 
 #include "TestSupport.h"
 
-#include "app/NetworkAccess.h"
-#include "app/NotificationCenter.h"
+#include "core/NetworkAccess.h"
+#include "core/NotificationCenter.h"
 #include "portal/DriverInfoManager.h"
 #include "store/DbManager.h"
-#include "tax/BolloByPlatePageData.h"
+#include "records/BolloByPlatePageData.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
 #include "store/DbManager.h"
-#include "tax/BolloByPlatePageData.h"
+#include "records/BolloByPlatePageData.h"
 #include "tax/BolloNextPayment.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include "ui/about/AboutVomelViewController.h"
 #include "ui/about/OtherApplications.h"

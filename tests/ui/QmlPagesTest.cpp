@@ -4,9 +4,9 @@
 
 #include "TestSupport.h"
 
-#include "app/AppResources.h"
-#include "app/shell/GuidabookAppDelegate.h"
-#include "app/shell/SharedGuiStyle.h"
+#include "core/AppResources.h"
+#include "app/GuidabookAppDelegate.h"
+#include "app/SharedGuiStyle.h"
 #include "reference/ViolationsDbManager.h"
 #include "ui/UiRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "ui/about/AboutVomelViewController.h"
 
-#include "app/PageViewReporter.h"
+#include "core/PageViewReporter.h"
 #include "ui/common/AppLinks.h"
 #include "ui/common/EmailHelper.h"
 #include "ui/common/UrlOpener.h"

@@ -1,7 +1,7 @@
 #include "ui/about/OtherApplications.h"
 
-#include "app/Logging.h"
-#include "app/PageViewReporter.h"
+#include "core/Logging.h"
+#include "core/PageViewReporter.h"
 #include "ui/about/VomelAppCell.h"
 #include "ui/common/AppLinks.h"
 #include "ui/common/UrlOpener.h"

@@ -1,6 +1,6 @@
 #include "ui/common/AppLinks.h"
 
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

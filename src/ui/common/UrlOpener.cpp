@@ -1,6 +1,6 @@
 #include "ui/common/UrlOpener.h"
 
-#include "app/Logging.h"
+#include "core/Logging.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,8 @@
 #include "ui/reference/ModulisticaViewController.h"
 
-#include "app/AppResources.h"
-#include "app/Logging.h"
-#include "app/PageViewReporter.h"
+#include "core/AppResources.h"
+#include "core/Logging.h"
+#include "core/PageViewReporter.h"
 
 ModulisticaViewController::ModulisticaViewController(QObject *parent)
     : QObject(parent), m_items(ModulisticaItem::allItems())

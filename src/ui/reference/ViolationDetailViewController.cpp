@@ -1,7 +1,7 @@
 #include "ui/reference/ViolationDetailViewController.h"
 
-#include "app/AppResources.h"
-#include "app/PageViewReporter.h"
+#include "core/AppResources.h"
+#include "core/PageViewReporter.h"
 #include "reference/ViolationSearch.h"
 #include "ui/common/PdfViewerRequest.h"
 #include "ui/reference/ViolationArticleDetailCell.h"

@@ -1,6 +1,6 @@
 #include "ui/reference/ViolationsViewController.h"
 
-#include "app/PageViewReporter.h"
+#include "core/PageViewReporter.h"
 #include "reference/ViolationSearch.h"
 
 ViolationsViewController::ViolationsViewController(QObject *parent)

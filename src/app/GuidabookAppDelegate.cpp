@@ -1,0 +1,108 @@
+#include "GuidabookAppDelegate.h"
+
+#include "SharedGuiStyle.h"
+#include "core/AppConfig.h"
+#include "core/Logging.h"
+#include "core/PageViewReporter.h"
+#include "reference/ViolationsDbManager.h"
+#include "store/DbManager.h"
+#include "ui/UiRegistry.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+QVariantMap TabInfo::toVariant() const
+{
+    return {{"className", className}, {"title", title}, {"icon", SharedGuiStyle::imageUrl(icon)}, {"page", page}};
+}
+
+const QList<TabInfo> &GuidabookAppDelegate::knownTabs()
+{
+    static const QList<TabInfo> tabs{
+        {"UserListViewController", "Patente", "user-tabbar.png", "qrc:/qml/ui/portal/UserListViewController.qml"},
+        {"BolloListViewController", "Bollo", "bollo_tabbar.png", "qrc:/qml/ui/tax/BolloListViewController.qml"},
+        {"ScadenzeViewController", "Scadenze", "expiration-tabbar.png", "qrc:/qml/ui/deadlines/ScadenzeViewController.qml"},
+        {"MaintenanceVehiclesViewController", "Costi", "costs_2.png", "qrc:/qml/ui/costs/MaintenanceVehiclesViewController.qml"},
+        {"ModulisticaViewController", "Modulistica", "44-shoebox.png", "qrc:/qml/ui/reference/ModulisticaViewController.qml"},
+        {"StolenVehicleHome", "Furti", "thief.png", "qrc:/qml/ui/scanner/StolenVehicleHome.qml"},
+        {"ViolationsViewController", "Violazioni", "police_stop1.png", "qrc:/qml/ui/reference/ViolationsViewController.qml"},
+        {"AboutVomelViewController", "Info", "info.png", "qrc:/qml/ui/about/AboutVomelViewController.qml"},
+    };
+    return tabs;
+}
+
+QList<TabInfo> GuidabookAppDelegate::buildTabs(bool violationsOpened,
+                                               const std::function<bool(const QString &)> &pageExists)
+{
+    QList<TabInfo> tabs;
+    for (const TabInfo &tab : knownTabs()) {
+        if (tab.className == QLatin1String("ViolationsViewController") && !violationsOpened)
+            continue;
+        if (pageExists(tab.page))
+            tabs.append(tab);
+    }
+    return tabs;
+}
+
+GuidabookAppDelegate::GuidabookAppDelegate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GuidabookAppDelegate::~GuidabookAppDelegate()
+{
+    willTerminate();
+}
+
+bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
+{
+    // 1. Keep the screen awake while the app is in front.
+    m_screenAwake.inhibit(QStringLiteral("Motorina in primo piano"));
+
+    // 2. Page-view reporting.
+    const AppConfig &config = AppConfig::instance();
+    PageViewReporter::instance()->start(config.value("analytics", "account"),
+                                        config.intValue("analytics", "dispatch_seconds", 10));
+
+    // 3. The store: opening it creates and upgrades the database.
+    DbManager::instance();
+    DbManager::instance()->updateExpirations();
+
+    // 4. The violations reference.
+    m_violationsOpened = ViolationsDbManager::instance()->openViolationsDataBase();
+
+    // 5.–7. Tabs and window.
+    m_tabs = buildTabs(m_violationsOpened, [](const QString &page) {
+        return QFile::exists(page.mid(3)); // "qrc:/x" → ":/x"
+    });
+    QStringList names;
+    for (const TabInfo &t : std::as_const(m_tabs))
+        names << t.className;
+    qCInfo(lcApp, "Tabs: %s", qPrintable(names.join(", ")));
+
+    registerUiTypes();
+    qmlRegisterSingletonInstance("Motorina", 1, 0, "SharedGuiStyle", new SharedGuiStyle(this));
+    qmlRegisterSingletonInstance("Motorina", 1, 0, "AppDelegate", this);
+    engine.load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
+    return !engine.rootObjects().isEmpty();
+}
+
+void GuidabookAppDelegate::willTerminate()
+{
+    PageViewReporter::instance()->stop();
+    m_screenAwake.release();
+}
+
+QVariantList GuidabookAppDelegate::tabs() const
+{
+    QVariantList list;
+    for (const TabInfo &t : m_tabs)
+        list.append(t.toVariant());
+    return list;
+}
+
+void GuidabookAppDelegate::pageView(const QString &className)
+{
+    PageViewReporter::instance()->pageView(className);
+}

@@ -1,0 +1,28 @@
+#include "core/AppResources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QStringList AppResources::searchFolders()
+{
+    QStringList folders;
+    const QString env = qEnvironmentVariable("MOTORINA_RESOURCES_DIR");
+    if (!env.isEmpty())
+        folders << env;
+    if (QCoreApplication::instance()) {
+        const QString bin = QCoreApplication::applicationDirPath();
+        folders << bin + "/resources" << bin + "/../resources" << bin + "/../share/motorina";
+    }
+    return folders;
+}
+
+QString AppResources::path(const QString &name)
+{
+    for (const QString &folder : searchFolders()) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}

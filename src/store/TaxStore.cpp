@@ -1,0 +1,109 @@
+// The store operations on InfoBolloByPlate (one tax record per plate).
+
+#include "store/DbManager.h"
+
+#include "core/Logging.h"
+#include "records/BolloByPlatePageData.h"
+
+#include <QDateTime>
+
+void DbManager::storeBolloInfosByPlate(const BolloByPlatePageData &data)
+{
+    if (isBolloDataPresentForPlate(data.plate))
+        removeBolloDataForPlate(data.plate);
+
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const QString sql =
+        QStringLiteral("INSERT INTO InfoBolloByPlate(VehicleType,PlateNumber,Region,Cilindrata,PowerKw,EuroDirective,"
+                       "FuelType,EcoDiesel,PowerCvFiscali,CarryingCapacity,CarryingWeight,Weight,AxisCount,Category,"
+                       "PlateDate,Use,Reduction,Expiration,ValidForMonths,ToPay,Interests,Sanction,Total,"
+                       "LastUpdateDate, ScadenzaNext) VALUES(?, ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?, %1, ?)")
+            .arg(QString::asprintf("%f", now));
+    qCInfo(lcStore).noquote() << QStringLiteral("Executing query: %1").arg(sql);
+
+    QVariantList params;
+    params.reserve(BolloByPlatePageData::fieldCount);
+    // vehicleType to scadenza, then validity and amounts; scadenza_next goes last.
+    for (const QString *value :
+         {&data.vehicleType, &data.plate, &data.region, &data.cilindrata, &data.power, &data.euro, &data.fuelType,
+          &data.ecoDiesel, &data.horses, &data.carryingCapacity, &data.carryingWeight, &data.weight, &data.axis,
+          &data.category, &data.immatricolazione, &data.use, &data.reduction, &data.scadenza, &data.mesiValidita,
+          &data.tassaDovuta, &data.interessi, &data.sanzioni, &data.totale, &data.scadenza_next})
+        params << QVariant(value->isNull() ? QStringLiteral("") : *value);
+    execLogged(sql, QStringLiteral("Error storing the tax record: %s"), params);
+}
+
+void DbManager::removeBolloDataForPlate(const QString &plate)
+{
+    execLogged(QStringLiteral("DELETE FROM InfoBolloByPlate WHERE PlateNumber=?"),
+               QStringLiteral("Error removing the tax record: %s"), {plate});
+    updateExpirations();
+}
+
+bool DbManager::isBolloDataPresentForPlate(const QString &plate) const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT *FROM InfoBolloByPlate WHERE PlateNumber=?"));
+    query.bind(1, plate);
+    return query.step();
+}
+
+QStringList DbManager::getAllStoredPlatesInBolloData() const
+{
+    QStringList plates;
+    SqlStatement query = prepare(QStringLiteral("SELECT PlateNumber FROM InfoBolloByPlate"));
+    while (query.step())
+        plates << query.text(0);
+    return plates;
+}
+
+std::optional<BolloByPlatePageData> DbManager::getBolloInfoByPlate(const QString &plate) const
+{
+    SqlStatement query = prepare(QStringLiteral(
+        "SELECT VehicleType,PlateNumber,Region,Cilindrata,PowerKw,EuroDirective,FuelType,EcoDiesel,PowerCvFiscali,"
+        "CarryingCapacity,CarryingWeight,Weight,AxisCount,Category,PlateDate,Use,Reduction,Expiration,ValidForMonths,"
+        "ToPay,Interests,Sanction,Total, ScadenzaNext FROM InfoBolloByPlate WHERE PlateNumber=?"));
+    query.bind(1, plate.toUpper());
+    std::optional<BolloByPlatePageData> result;
+    int rows = 0;
+    while (query.step()) {
+        ++rows;
+        BolloByPlatePageData data;
+        QString *const targets[] = {
+            &data.vehicleType, &data.plate, &data.region, &data.cilindrata, &data.power, &data.euro,
+            &data.fuelType, &data.ecoDiesel, &data.horses, &data.carryingCapacity, &data.carryingWeight,
+            &data.weight, &data.axis, &data.category, &data.immatricolazione, &data.use, &data.reduction,
+            &data.scadenza, &data.mesiValidita, &data.tassaDovuta, &data.interessi, &data.sanzioni, &data.totale,
+            &data.scadenza_next};
+        for (int column = 0; column < BolloByPlatePageData::fieldCount; ++column)
+            *targets[column] = query.text(column);
+        result = data;
+    }
+    if (rows != 1)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QString> DbManager::getVehicleCategorByPlate(const QString &plate) const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT VehicleType FROM InfoBolloByPlate WHERE PlateNumber=?"));
+    query.bind(1, plate.toUpper());
+    std::optional<QString> category;
+    while (query.step())
+        category = query.text(0);
+    return category;
+}
+
+std::optional<double> DbManager::getLastUpdateDateForBolloInfoForPlate(const QString &plate) const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT LastUpdateDate FROM InfoBolloByPlate WHERE PlateNumber=?"));
+    query.bind(1, plate);
+    std::optional<double> when;
+    int rows = 0;
+    while (query.step()) {
+        ++rows;
+        when = query.real(0);
+    }
+    if (rows != 1)
+        return std::nullopt;
+    return when;
+}

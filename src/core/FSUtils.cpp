@@ -1,6 +1,7 @@
 #include "core/FSUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -25,7 +26,10 @@ QString FSUtils::applicationDocumentsDirectory()
     if (dir.isEmpty())
         return {};
     dir = QDir(dir).absolutePath();
-    QDir().mkpath(dir);
+    if (!QFileInfo::exists(dir) && QDir().mkpath(dir)) {
+        // The user's data: a folder of their own.
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return dir;
 }
 

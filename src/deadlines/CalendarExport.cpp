@@ -2,7 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QSaveFile>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace CalendarExport {
 
@@ -72,23 +75,36 @@ QString eventUid(const Expiration &expiration)
 {
     if (expiration.setByUser())
         return QStringLiteral("scadenza-utente-%1@motorina").arg(expiration.identifier());
-    const QString key = expiration.description() + u'\n' + expiration.plate() + u'\n'
-        + expiration.when().toLocalTime().date().toString(Qt::ISODate);
+    const QString key = expiration.description() + u'\n' + expiration.plate();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("scadenza-%1@motorina").arg(QString::fromLatin1(digest));
 }
 
-QList<Expiration> distinctEvents(const QList<Expiration> &expirations)
+QList<Event> distinctEvents(const QList<Expiration> &expirations)
 {
-    // A calendar may hold each UID once.
-    QList<Expiration> events;
-    QSet<QString> uids;
+    // A calendar may hold each UID once: the same deadline twice gives one event, the same
+    // subject on other days gives numbered UIDs, earliest first.
+    QList<Expiration> sorted = expirations;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Expiration &a, const Expiration &b) { return a.when() < b.when(); });
+    QHash<QString, QList<QDateTime>> daysByUid;
+    for (const Expiration &e : std::as_const(sorted)) {
+        QList<QDateTime> &days = daysByUid[eventUid(e)];
+        if (!days.contains(e.when()))
+            days.append(e.when());
+    }
+    // Back to the given order.
+    QList<Event> events;
+    QSet<QString> used;
     for (const Expiration &e : expirations) {
-        const QString uid = eventUid(e);
-        if (uids.contains(uid))
+        const QString base = eventUid(e);
+        const QList<QDateTime> days = daysByUid.value(base);
+        const qsizetype rank = days.indexOf(e.when());
+        const QString uid = rank <= 0 ? base : QStringLiteral("%1-%2").arg(base).arg(rank + 1);
+        if (used.contains(uid))
             continue;
-        uids.insert(uid);
-        events.append(e);
+        used.insert(uid);
+        events.append({e, uid});
     }
     return events;
 }
@@ -101,9 +117,10 @@ QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &st
     appendLine(out, QStringLiteral("PRODID:-//Motorina//Scadenze//IT"));
     appendLine(out, QStringLiteral("CALSCALE:GREGORIAN"));
     appendLine(out, QStringLiteral("METHOD:PUBLISH"));
-    for (const Expiration &e : distinctEvents(expirations)) {
+    for (const Event &event : distinctEvents(expirations)) {
+        const Expiration &e = event.expiration;
         appendLine(out, QStringLiteral("BEGIN:VEVENT"));
-        appendLine(out, QStringLiteral("UID:") + eventUid(e));
+        appendLine(out, QStringLiteral("UID:") + event.uid);
         appendLine(out, QStringLiteral("DTSTAMP:") + utcStamp(stamp));
         appendLine(out, QStringLiteral("DTSTART:") + utcStamp(e.when()));
         appendLine(out, QStringLiteral("DTEND:") + utcStamp(e.when().addSecs(3600)));

@@ -13,13 +13,23 @@
 // file again after a rebuild updates the events instead of duplicating them.
 namespace CalendarExport {
 
-// The UID of a deadline's event: a user deadline by its row, an automatic one by its
-// description, plate and day (its row changes at every rebuild).
+// The UID of a deadline's event: a user deadline by its row, an automatic one by what it is
+// about (its description, which names the kind and the licence or vehicle, and its plate), not
+// by its date nor its row, which change when the deadline moves or is rebuilt. Importing the
+// file again after a renewal then moves the event instead of adding a second one.
 QString eventUid(const Expiration &expiration);
 
+// One event of the calendar: the deadline and its UID.
+struct Event {
+    Expiration expiration;
+    QString uid;
+};
+
 // The deadlines that become events, in their order: identical automatic deadlines (two profiles
-// listing the same vehicle) share one UID and so give one event.
-QList<Expiration> distinctEvents(const QList<Expiration> &expirations);
+// listing the same vehicle) give one event; two deadlines about the same thing on different
+// days (a tax payment and the estimate of the next one) give two, the later ones with the UID
+// followed by "-2", "-3", ... in date order.
+QList<Event> distinctEvents(const QList<Expiration> &expirations);
 
 // The calendar text (UTF-8, CRLF line ends, long lines folded). `stamp` is the DTSTAMP.
 QByteArray toICalendar(const QList<Expiration> &expirations,

@@ -76,7 +76,11 @@ void DriverInfoManager::httpBolloGetterDataObtained(HttpBolloInfoGetterByPlate *
 
     DbManager *db = DbManager::instance();
     const std::optional<BolloByPlatePageData> stored = db->getBolloInfoByPlate(record->plate);
-    db->storeBolloInfosByPlate(*record);
+    if (!db->storeBolloInfosByPlate(*record)) {
+        // Nothing was saved: the previous record (if any) stays, and the lookup failed.
+        center.post(QStringLiteral("bolloByPlateDataError"), this, {{kPlateDataKey, record->plate}});
+        return;
+    }
     db->updateExpirations();
     const bool unchanged = stored && record->isEqual(&*stored);
     center.post(unchanged ? QStringLiteral("bolloInfoNotChanged") : QStringLiteral("bolloInfoChanged"), this);

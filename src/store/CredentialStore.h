@@ -13,7 +13,8 @@
 //   "memory"              kept in this process only (tests, throw-away runs)
 //   "none" or "file"      no keyring: the key lives in the key file of the data folder
 // When the keyring does not answer (a machine without a desktop session), calls fail with
-// Status::Unavailable and PasswordVault falls back to its key file.
+// Status::Unavailable; PasswordVault then uses its key file, unless the stored passwords were
+// encrypted with a key that lives in the keyring (see PasswordVault).
 class CredentialStore
 {
 public:

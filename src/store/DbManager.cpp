@@ -3,11 +3,19 @@
 #include "core/FSUtils.h"
 #include "core/Logging.h"
 
+#include <QFile>
 #include <QMutex>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// How long a write waits for another connection's write to end.
+constexpr int kBusyTimeoutMs = 5000;
 
 QMutex g_instanceLock;
 DbManager *g_instance = nullptr;
@@ -79,6 +87,18 @@ void DbManager::openDataBase()
 {
     m_path = FSUtils::applicationDocumentsDirectory() + QStringLiteral("/Guidabook.sqlite3");
     qCInfo(lcStore, "Database file: %s", qPrintable(m_path));
+    // Names, licence numbers and points history: the file (and so its journal, which SQLite
+    // creates with the file's mode) is readable by its owner alone.
+    const QByteArray nativePath = QFile::encodeName(m_path);
+    const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0 && info.st_uid == ::geteuid()) {
+            qCInfo(lcStore, "Database file was readable by others: now owner only");
+            ::fchmod(fd, 0600);
+        }
+        ::close(fd);
+    }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
@@ -87,6 +107,9 @@ void DbManager::openDataBase()
         return;
     }
     m_db = db;
+    // Another process (the app and a scheduled update) may hold a write for a moment: wait for
+    // it instead of failing at once.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // The fixed statements write some text literals in double quotes.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
@@ -242,4 +265,18 @@ void DbManager::updateDatabaseTo43()
                QStringLiteral("Update to v4.3: Failed to alter Version Table. Error details: %s"));
     execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"4.3\""),
                QStringLiteral("Update to v4.3: Failed to alter version. Error details: %s"));
+}
+
+bool DbManager::inTransaction(const char *what, const std::function<bool()> &work) const
+{
+    QString error;
+    if (!execBatch(QStringLiteral("BEGIN IMMEDIATE"), {}, &error)) {
+        qCWarning(lcStore, "%s: cannot start a transaction: %s", what, qPrintable(error));
+        return false;
+    }
+    if (work() && execBatch(QStringLiteral("COMMIT"), {}, &error))
+        return true;
+    qCWarning(lcStore, "%s failed, previous data kept", what);
+    execBatch(QStringLiteral("ROLLBACK"));
+    return false;
 }

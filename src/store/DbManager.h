@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -58,6 +59,10 @@ public:
 
     // Executes a batch and, on failure, logs `failureMessage` with the error text in place of "%s".
     bool execLogged(const QString &sql, const QString &failureMessage, const QVariantList &params = {}) const;
+
+    // Runs `work` inside one transaction (BEGIN IMMEDIATE ... COMMIT); rolls back when it returns
+    // false or the commit fails. Returns whether everything was written.
+    bool inTransaction(const char *what, const std::function<bool()> &work) const;
 
     // The last auto-increment key issued for `table`, 0 when none was ever issued.
     int getCurrentPrimaryKeyFromTable(const QString &table) const;
@@ -171,10 +176,11 @@ public:
     bool checkHasEnteredRodidariFlag();
 
     // === Vehicle tax (TaxStore.cpp) ===
-    // One tax record per plate in InfoBolloByPlate. Storing replaces the plate's row; removing
-    // a row rebuilds the automatic deadlines.
-    void storeBolloInfosByPlate(const BolloByPlatePageData &data);
-    void removeBolloDataForPlate(const QString &plate);
+    // One tax record per plate in InfoBolloByPlate. Storing replaces the plate's row in one
+    // transaction (on failure the previous record stays); removing a row rebuilds the automatic
+    // deadlines. Both answer whether their writes were done.
+    bool storeBolloInfosByPlate(const BolloByPlatePageData &data);
+    bool removeBolloDataForPlate(const QString &plate);
     bool isBolloDataPresentForPlate(const QString &plate) const;
     QStringList getAllStoredPlatesInBolloData() const;
     // These two upper-case the plate first; a record only when exactly one row holds the plate.

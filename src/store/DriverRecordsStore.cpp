@@ -80,30 +80,35 @@ std::optional<QString> unsecuredPassword(const QString &column)
 
 // The text for the Password column: the encrypted password, or the empty text when no key
 // could be had (the password is then not kept and the caller asks for it again).
-QString keepPassword(const QString &userName, const QString &password)
+// A password already kept in encrypted form, which tells the key in use; none when there is none.
+std::optional<PasswordVault::Sample> storedPasswordSample(const DbManager &db)
 {
-    const std::optional<QString> encrypted = PasswordVault::encrypt(password, userName);
+    SqlStatement query = db.prepare(QStringLiteral("SELECT Username, Password FROM Users WHERE Password LIKE ? LIMIT 1"));
+    query.bind(1, QLatin1String(PasswordVault::kPrefix) + QLatin1Char('%'));
+    if (!query.step())
+        return std::nullopt;
+    return PasswordVault::Sample{query.text(1), query.text(0)};
+}
+
+QString keepPassword(const DbManager &db, const QString &userName, const QString &password)
+{
+    std::optional<QString> encrypted = PasswordVault::encrypt(password, userName, storedPasswordSample(db));
+    if (!encrypted && PasswordVault::keyLost()) {
+        // The key of the stored passwords is gone for good (the keyring answers without it and
+        // there is no key file): they can never be read again. They are dropped, so that the
+        // password just typed starts a new key and is kept.
+        qCWarning(lcStore, "Stored passwords made with a lost key are dropped");
+        eraseFreedSpace(db);
+        db.execLogged(QStringLiteral("UPDATE Users SET Password = '' WHERE Password LIKE ?"),
+                      QStringLiteral("Failed to drop unreadable passwords: %s"),
+                      {QString(QLatin1String(PasswordVault::kPrefix) + QLatin1Char('%'))});
+        encrypted = PasswordVault::encrypt(password, userName, storedPasswordSample(db));
+    }
     if (!encrypted) {
         qCWarning(lcStore, "Password of user %s not kept: no key available", qPrintable(userName));
         return QString();
     }
     return *encrypted;
-}
-
-// Runs `work` inside one transaction; rolls back when it returns false.
-template <typename Work>
-bool inTransaction(const DbManager &db, const char *what, Work work)
-{
-    QString error;
-    if (!db.execBatch(QStringLiteral("BEGIN IMMEDIATE"), {}, &error)) {
-        qCWarning(lcStore, "%s: cannot start a transaction: %s", what, qPrintable(error));
-        return false;
-    }
-    if (work() && db.execBatch(QStringLiteral("COMMIT"), {}, &error))
-        return true;
-    qCWarning(lcStore, "%s failed, previous data kept", what);
-    db.execBatch(QStringLiteral("ROLLBACK"));
-    return false;
 }
 
 // Deletes every row of the profile with Users Id `id` (the six steps of the removal).
@@ -212,7 +217,7 @@ std::optional<QString> DbManager::getPasswordForUser(const QString &userName) co
         const std::optional<QString> password = unsecuredPassword(*column);
         if (!password)
             return std::nullopt;
-        const QString encrypted = keepPassword(userName, *password);
+        const QString encrypted = keepPassword(*this, userName, *password);
         if (!encrypted.isEmpty()) {
             eraseFreedSpace(*this);
             execLogged(QStringLiteral("UPDATE Users SET Password = ? WHERE Username = ?"),
@@ -376,7 +381,7 @@ int DbManager::checkVehicleExists(const QString &plate) const
 
 bool DbManager::storeUserWithName(const QString &userName, const QString &password, int points)
 {
-    return insertUserRow(*this, userName, keepPassword(userName, password), points);
+    return insertUserRow(*this, userName, keepPassword(*this, userName, password), points);
 }
 
 bool DbManager::storeUserVehicles(const GeneralInfoPageData &data)
@@ -477,11 +482,21 @@ bool DbManager::storeUserInfoPageData(const std::optional<UserInfoPageData> &dat
 
 bool DbManager::updateLastUpdateDate(const QString &userName, const QString &password)
 {
-    Q_UNUSED(password)
-    const bool ok = execBatch(
-        QStringLiteral("UPDATE Users SET LastUpdateDate = %1 WHERE Id = %2;").arg(number(now())).arg(getUserIdForUser(userName)));
+    const int userId = getUserIdForUser(userName);
+    bool ok = execBatch(
+        QStringLiteral("UPDATE Users SET LastUpdateDate = %1 WHERE Id = %2;").arg(number(now())).arg(userId));
     if (!ok)
         qCWarning(lcStore, "Failed executing SQL statement.");
+    // The password the login just accepted is kept, also when the data did not change (it may
+    // have been typed again after the stored one became unreadable).
+    if (ok && !password.isEmpty() && getPasswordForUser(userName) != password) {
+        const QString column = keepPassword(*this, userName, password);
+        if (!column.isEmpty()) {
+            eraseFreedSpace(*this);
+            ok = execLogged(QStringLiteral("UPDATE Users SET Password = ? WHERE Id = %1").arg(userId),
+                            QStringLiteral("Failed to update password: %s"), {column});
+        }
+    }
     qCInfo(lcStore, "Updated LastUpdateDate for User %s", qPrintable(userName));
     return ok;
 }
@@ -496,11 +511,11 @@ bool DbManager::storeData(const DriverDataSet &data, const QString &userName, co
         qCInfo(lcStore, "userInfoPageData is nil");
 
     // The keyring may need the event loop: ask it before the transaction starts.
-    const QString passwordColumnText = keepPassword(userName, password);
+    const QString passwordColumnText = keepPassword(*this, userName, password);
     const GeneralInfoPageData general = data.generalInfoData.value_or(GeneralInfoPageData{});
     const DriverLicenseHistoryPageData history = data.driverLicenseHistoryData.value_or(DriverLicenseHistoryPageData{});
 
-    return inTransaction(*this, "Storing driver data", [&] {
+    return inTransaction("Storing driver data", [&] {
         bool ok = insertUserRow(*this, userName, passwordColumnText, general.driverLicensePoints);
         ok = ok && storeUserVehicles(general);
         ok = ok && storeUserRevisionCenters(general);
@@ -515,7 +530,7 @@ void DbManager::removeAllDataForUser(const QString &userName)
 {
     const int id = getUserIdForUser(userName);
     const std::optional<QString> column = passwordColumn(*this, userName);
-    const bool removed = inTransaction(*this, "Removing user data", [&] { return removeRows(*this, id); });
+    const bool removed = inTransaction("Removing user data", [&] { return removeRows(*this, id); });
     if (removed && id != -1 && column && isReference(*column))
         CredentialStore::current().removePassword(column->mid(kReferencePrefix.size()));
     updateExpirations();
@@ -544,7 +559,7 @@ int DbManager::secureStoredPasswords()
     for (const Row &row : std::as_const(unsecured)) {
         const std::optional<QString> password = unsecuredPassword(row.column);
         const std::optional<QString> encrypted =
-            password ? PasswordVault::encrypt(*password, row.userName) : std::nullopt;
+            password ? PasswordVault::encrypt(*password, row.userName, storedPasswordSample(*this)) : std::nullopt;
         if (!encrypted
             || !execLogged(QStringLiteral("UPDATE Users SET Password = ? WHERE Id = %1").arg(row.id),
                            QStringLiteral("Failed to update password: %s"), {*encrypted})) {

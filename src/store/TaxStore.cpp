@@ -7,11 +7,8 @@
 
 #include <QDateTime>
 
-void DbManager::storeBolloInfosByPlate(const BolloByPlatePageData &data)
+bool DbManager::storeBolloInfosByPlate(const BolloByPlatePageData &data)
 {
-    if (isBolloDataPresentForPlate(data.plate))
-        removeBolloDataForPlate(data.plate);
-
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     const QString sql =
         QStringLiteral("INSERT INTO InfoBolloByPlate(VehicleType,PlateNumber,Region,Cilindrata,PowerKw,EuroDirective,"
@@ -30,14 +27,25 @@ void DbManager::storeBolloInfosByPlate(const BolloByPlatePageData &data)
           &data.category, &data.immatricolazione, &data.use, &data.reduction, &data.scadenza, &data.mesiValidita,
           &data.tassaDovuta, &data.interessi, &data.sanzioni, &data.totale, &data.scadenza_next})
         params << QVariant(value->isNull() ? QStringLiteral("") : *value);
-    execLogged(sql, QStringLiteral("Error storing the tax record: %s"), params);
+    // The plate's previous record goes only together with the new one's arrival; replacing one
+    // rebuilds the deadlines once the new record is in place.
+    const bool replacing = isBolloDataPresentForPlate(data.plate);
+    const bool stored = inTransaction("Storing the tax record", [&] {
+        return execLogged(QStringLiteral("DELETE FROM InfoBolloByPlate WHERE PlateNumber=?"),
+                          QStringLiteral("Error removing the tax record: %s"), {data.plate})
+            && execLogged(sql, QStringLiteral("Error storing the tax record: %s"), params);
+    });
+    if (stored && replacing)
+        updateExpirations();
+    return stored;
 }
 
-void DbManager::removeBolloDataForPlate(const QString &plate)
+bool DbManager::removeBolloDataForPlate(const QString &plate)
 {
-    execLogged(QStringLiteral("DELETE FROM InfoBolloByPlate WHERE PlateNumber=?"),
-               QStringLiteral("Error removing the tax record: %s"), {plate});
+    const bool ok = execLogged(QStringLiteral("DELETE FROM InfoBolloByPlate WHERE PlateNumber=?"),
+                               QStringLiteral("Error removing the tax record: %s"), {plate});
     updateExpirations();
+    return ok;
 }
 
 bool DbManager::isBolloDataPresentForPlate(const QString &plate) const

@@ -128,11 +128,14 @@ TEST(CalendarExport, UidsStayTheSameAcrossRebuilds)
     const Expiration before(local(2013, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "a", false, "AB123CD", false, 3);
     const Expiration rebuilt(local(2013, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "a", false, "AB123CD", false, 17);
     EXPECT_EQ(CalendarExport::eventUid(before), CalendarExport::eventUid(rebuilt));
-    // A different deadline (the estimate of next year, another plate) gets its own UID.
-    const Expiration nextYear(local(2014, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "a", false, "AB123CD", false, 18);
+    // The same deadline moved to another day (a new tax payment, a renewed inspection) keeps its
+    // UID, so importing the file again moves the event; another plate or kind has its own.
+    const Expiration nextYear(local(2014, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "b", false, "AB123CD", false, 18);
     const Expiration otherPlate(local(2013, 1, 31), "Scadenza bollo per il veicolo targato ZZ999ZZ", "a", false, "ZZ999ZZ", false, 3);
-    EXPECT_NE(CalendarExport::eventUid(before), CalendarExport::eventUid(nextYear));
+    const Expiration inspection(local(2013, 1, 31), "Scadenza revisione per il veicolo targato AB123CD", "a", false, "AB123CD", false, 3);
+    EXPECT_EQ(CalendarExport::eventUid(before), CalendarExport::eventUid(nextYear));
     EXPECT_NE(CalendarExport::eventUid(before), CalendarExport::eventUid(otherPlate));
+    EXPECT_NE(CalendarExport::eventUid(before), CalendarExport::eventUid(inspection));
     // A user deadline keeps its UID when the user edits its date or text.
     const Expiration mine(local(2013, 5, 1), "Tagliando", "a", true, "", false, 5);
     const Expiration edited(local(2013, 6, 1), "Tagliando grande", "b", true, "", false, 5);
@@ -153,6 +156,25 @@ TEST(CalendarExport, IdenticalDeadlinesGiveOneEvent)
     ASSERT_EQ(calendar.children.size(), 2);
     EXPECT_EQ(calendar.children[0].value("UID"), CalendarExport::eventUid(inspection));
     EXPECT_EQ(calendar.children[1].value("UID"), CalendarExport::eventUid(mine));
+}
+
+// A payment and the estimate of the next one, both pending: two events, the later one numbered;
+// the earlier keeps the plain UID whatever the order of the list.
+TEST(CalendarExport, SameSubjectOnTwoDaysGivesNumberedUids)
+{
+    const Expiration current(local(2013, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "a", false, "AB123CD", false, 3);
+    const Expiration estimate(local(2014, 1, 31), "Scadenza bollo per il veicolo targato AB123CD", "b", false, "AB123CD", false, 4);
+    for (const QList<Expiration> &list : {QList<Expiration>{current, estimate}, QList<Expiration>{estimate, current}}) {
+        const Component calendar = parse(CalendarExport::toICalendar(list));
+        ASSERT_EQ(calendar.children.size(), 2);
+        QMap<QString, QString> startByUid;
+        for (const Component &event : calendar.children)
+            startByUid.insert(event.value("UID"), event.value("DTSTART"));
+        const QString base = CalendarExport::eventUid(current);
+        ASSERT_TRUE(startByUid.contains(base));
+        ASSERT_TRUE(startByUid.contains(base + "-2"));
+        EXPECT_LT(startByUid.value(base), startByUid.value(base + "-2"));
+    }
 }
 
 TEST(CalendarExport, EmptyListIsAValidCalendar)

@@ -57,7 +57,7 @@ public:
     // Works on the classifier's own configuration store.
     explicit XCharTrainer(XCharClassifier &classifier);
 
-    // Image reader for the sample list (default: binary PGM/PBM files).
+    // Image reader for the sample list (default: binary PGM files, "P5", read by read_pgm).
     void set_image_loader(ImageLoader loader) { loader_ = std::move(loader); }
     // Where the confusion matrix is written ("confusion.csv" in the working folder by default).
     void set_confusion_path(std::string path) { confusion_path_ = std::move(path); }
@@ -73,10 +73,11 @@ public:
     // For i = 1..n-1 swaps element i with element rand() % (i + 1).
     template <typename T>
     static void shuffle(std::vector<T> &items);
-    // The 35 x 20 binary character image of a sample image: kept as it is when it already has
-    // that size, otherwise turned grey, scaled and thresholded at 128 (dark strokes on a light
-    // field are inverted first, so that strokes are always the non-zero pixels).
+    // The 35 x 20 binary character image of a sample image: turned grey, scaled to that size
+    // when it has another one, and thresholded at 128. Sample images carry light strokes on a
+    // dark field (strokes are the non-zero pixels); nothing is inverted.
     static cv::Mat character_image(const cv::Mat &image);
+    // A binary greyscale PGM ("P5", at most 4096 x 4096, maxval up to 255); empty otherwise.
     static cv::Mat read_pgm(const std::string &path);
 
     // Per-column minimum and scale (1 / (max - min), 0 for a constant column) of a samples x

@@ -1,6 +1,5 @@
 #include "anpr/XPlateReader.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -154,6 +153,9 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
 
     char chars[7];
     float scores[7];
+    // The one rule that writes '?' itself (a lone short-row blob read as 'z'): a known gap, not a
+    // character the networks failed to read.
+    bool second_is_gap = false;
     auto last_two = [&](const cv::Mat &a, const cv::Mat &b) {
         const char *alphabet = last_letters ? XAlphabet::letters : XAlphabet::all;
         const Mapping mapping = last_letters ? Mapping::Letter : Mapping::Digit;
@@ -185,6 +187,7 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
                 scores[0] = s;
                 chars[1] = '?';
                 scores[1] = 0.0f;
+                second_is_gap = true;
             } else {
                 chars[0] = chars[1] = c;
                 scores[0] = scores[1] = 0.0f;
@@ -243,6 +246,11 @@ XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::
         result.scores[i] = scores[i];
     }
     result.chars[7] = 0;
-    result.valid = true;
+    // A reading with a position the networks left unread ('?', e.g. a model without its
+    // projection) is no reading of a plate.
+    bool unread = false;
+    for (int i = 0; i < 7; ++i)
+        unread = unread || (result.chars[i] == '?' && !(i == 1 && second_is_gap));
+    result.valid = !unread;
     return result;
 }

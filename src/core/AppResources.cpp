@@ -7,9 +7,10 @@
 QStringList AppResources::searchFolders()
 {
     QStringList folders;
+    // The variable names the whole resources folder: what is missing there is missing.
     const QString env = qEnvironmentVariable("MOTORINA_RESOURCES_DIR");
     if (!env.isEmpty())
-        folders << env;
+        return {env};
     if (QCoreApplication::instance()) {
         const QString bin = QCoreApplication::applicationDirPath();
         folders << bin + "/resources" << bin + "/../resources" << bin + "/../share/motorina";

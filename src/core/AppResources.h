@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // Files the app carries beside its binary (model file, reference database, documents).
-// Looked up in MOTORINA_RESOURCES_DIR, then "resources" next to the binary or one folder up,
-// then the installed data folder.
+// MOTORINA_RESOURCES_DIR, when set, is the one resources folder; otherwise they are looked up in
+// "resources" next to the binary or one folder up, then the installed data folder.
 class AppResources
 {
 public:

@@ -181,6 +181,31 @@ TEST(XPlateReaderTest, RectangularRules)
     }
 }
 
+// A model that reads nothing (no projection, or no networks) leaves positions unread: such a reading is never a valid plate.
+TEST(XPlateReaderTest, UnreadPositionsAreNeverValid)
+{
+    std::string withoutProjection;
+    for (const auto &[c, spec] : kNetworks)
+        withoutProjection += entry("NeuralNetwork", std::string("ann_") + c, anprtest::bump_network_text(spec.first, spec.second));
+    struct Case {
+        const char *name;
+        std::string model;
+    };
+    const Case cases[] = {
+        {"no projection", withoutProjection + kItalian},
+        {"no networks", entry("PCA", "pca", anprtest::pick_pca_text()) + kItalian},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XPlateReader reader;
+        reader.load_config(config_from_text(c.model));
+        reader.prepare();
+        const XPlateResult result = reader.read_rows(images({1, 2, 7, 8, 9, 6, 14}), {});
+        EXPECT_NE(std::string(result.chars).find('?'), std::string::npos) << result.chars;
+        EXPECT_FALSE(result.valid);
+    }
+}
+
 TEST(XPlateReaderTest, WeakFirstLetterIsReadAgainAmongTheFallbackLetters)
 {
     XPlateReader reader = make_reader(kItalian, false);

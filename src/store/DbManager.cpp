@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <sqlite3.h>
@@ -15,7 +16,7 @@
 namespace {
 
 // How long a write waits for another connection's write to end.
-constexpr int kBusyTimeoutMs = 5000;
+int g_busyTimeoutMs = 5000;
 
 QMutex g_instanceLock;
 DbManager *g_instance = nullptr;
@@ -70,6 +71,11 @@ void DbManager::resetInstance()
     g_instance = nullptr;
 }
 
+void DbManager::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeoutMs = milliseconds;
+}
+
 DbManager::DbManager() = default;
 
 DbManager::~DbManager()
@@ -82,6 +88,31 @@ void DbManager::init()
 {
     openDataBase();
 }
+
+namespace {
+
+// Whether the bytes at the start of a non-empty file are those of an SQLite database.
+bool hasSqliteHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() == 0)
+        return true; // a new file
+    return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// The schema version this build writes, and whether a stored version text is a later one.
+constexpr double kCurrentVersion = 4.3;
+
+bool isNewerVersion(const QString &version)
+{
+    bool ok = false;
+    const double number = version.toDouble(&ok);
+    return ok && number > kCurrentVersion + 1e-9;
+}
+
+} // namespace
 
 void DbManager::openDataBase()
 {
@@ -99,22 +130,65 @@ void DbManager::openDataBase()
         }
         ::close(fd);
     }
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        qCWarning(lcStore, "Error: failed to open database.");
-        sqlite3_close_v2(db);
+    if (QFileInfo(m_path).isFile() && !hasSqliteHeader(m_path)) {
+        refuseDamagedFile();
         return;
     }
+    if (!connect(false))
+        return;
+    if (!passesQuickCheck()) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        refuseDamagedFile();
+        return;
+    }
+    checkVersions();
+}
+
+bool DbManager::connect(bool readOnly)
+{
+    sqlite3 *db = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        qCWarning(lcStore, "Error: failed to open database.");
+        sqlite3_close_v2(db);
+        return false;
+    }
     m_db = db;
+    m_readOnly = readOnly;
     // Another process (the app and a scheduled update) may hold a write for a moment: wait for
     // it instead of failing at once.
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, g_busyTimeoutMs);
     // The fixed statements write some text literals in double quotes.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
-    createDefaultDbIfNotPresent();
-    checkVersions();
+    return true;
+}
+
+bool DbManager::passesQuickCheck() const
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(m_db);
+        sqlite3_finalize(stmt);
+        // A file held by another process is not a damaged one.
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
+    const int rc = sqlite3_step(stmt);
+    const bool ok = (rc == SQLITE_ROW
+                     && QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == QLatin1String("ok"))
+        || rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+void DbManager::refuseDamagedFile()
+{
+    qCWarning(lcStore, "Database file %s is damaged: it is kept as it is and not used", qPrintable(m_path));
+    m_openError = QStringLiteral("Il file dei dati %1 è danneggiato: non viene usato né modificato. "
+                                 "Conservarlo per un eventuale recupero, oppure spostarlo altrove per ripartire "
+                                 "con dati nuovi.")
+                      .arg(m_path);
 }
 
 void DbManager::createDefaultDbIfNotPresent()
@@ -185,37 +259,123 @@ QString DbManager::versionNumber() const
     return query.step() ? query.text(0) : QString();
 }
 
-void DbManager::checkVersions()
+std::optional<QString> DbManager::readVersion() const
 {
-    SqlStatement query = prepare(QStringLiteral("SELECT VersionNumber FROM Version LIMIT 1"));
-    const bool hasRow = query.step();
-    const QString version = hasRow ? query.text(0) : QString();
-    query.finalize(); // before the upgrade batches run (VACUUM needs no open statement)
+    // The Version table first: a new file has none, which is no error.
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Version'", -1,
+                           &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    int rc = sqlite3_step(stmt);
+    const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW)
+        return std::nullopt;
+    if (!hasTable)
+        return QString();
+    if (sqlite3_prepare_v2(m_db, "SELECT VersionNumber FROM Version LIMIT 1", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    rc = sqlite3_step(stmt);
+    std::optional<QString> version;
+    if (rc == SQLITE_ROW)
+        version = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    else if (rc == SQLITE_DONE)
+        version = QString(); // no version row
+    sqlite3_finalize(stmt);
+    return version;
+}
 
-    int firstStep; // 0: To11, 1: To20, 2: To21, 3: To23, 4: To43, 5: none
-    if (!hasRow)
-        firstStep = 0;
-    else if (version == QLatin1String("3.0"))
-        firstStep = 1;
-    else if (version == QLatin1String("3.5"))
-        firstStep = 2;
-    else if (version == QLatin1String("4.0") || version == QLatin1String("4.1"))
-        firstStep = 3;
-    else if (version == QLatin1String("4.2"))
-        firstStep = 4;
-    else
-        firstStep = 5;
+bool DbManager::checkVersions()
+{
+    // Each step runs in a write transaction that reads the version again first: a second
+    // process opening the file at the same moment waits, then finds the step done. A step is
+    // applied once or not at all (a process killed half-way leaves the file as it was).
+    bool vacuum = false;
+    for (;;) {
+        QString error;
+        if (!execBatch(QStringLiteral("BEGIN IMMEDIATE"), {}, &error)) {
+            qCWarning(lcStore, "The database cannot be locked for its check: %s", qPrintable(error));
+            return giveUpOpening(error);
+        }
+        const std::optional<QString> version = readVersion();
+        if (!version) {
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            execBatch(QStringLiteral("ROLLBACK"));
+            qCWarning(lcStore, "The database version cannot be read: %s", qPrintable(error));
+            return giveUpOpening(error);
+        }
+        if (isNewerVersion(*version)) {
+            execBatch(QStringLiteral("ROLLBACK"));
+            return openNewerVersionReadOnly(*version);
+        }
+        // The tables of this release that the file lacks (all of them in a new file).
+        createDefaultDbIfNotPresent();
 
-    if (firstStep <= 0)
-        updateDatabaseTo11();
-    if (firstStep <= 1)
-        updateDatabaseTo20();
-    if (firstStep <= 2)
-        updateDatabaseTo21();
-    if (firstStep <= 3)
-        updateDatabaseTo23();
-    if (firstStep <= 4)
-        updateDatabaseTo43();
+        int step; // 0: To11, 1: To20, 2: To21, 3: To23, 4: To43, 5: none
+        if (version->isEmpty() && !versionRowExists())
+            step = 0;
+        else if (*version == QLatin1String("3.0"))
+            step = 1;
+        else if (*version == QLatin1String("3.5"))
+            step = 2;
+        else if (*version == QLatin1String("4.0") || *version == QLatin1String("4.1"))
+            step = 3;
+        else if (*version == QLatin1String("4.2"))
+            step = 4;
+        else
+            step = 5;
+
+        switch (step) {
+        case 0: updateDatabaseTo11(); break;
+        case 1: updateDatabaseTo20(); vacuum = true; break;
+        case 2: updateDatabaseTo21(); break;
+        case 3: updateDatabaseTo23(); break;
+        case 4: updateDatabaseTo43(); break;
+        default: break;
+        }
+        if (!execBatch(QStringLiteral("COMMIT"), {}, &error)) {
+            execBatch(QStringLiteral("ROLLBACK"));
+            qCWarning(lcStore, "The database check cannot be saved: %s", qPrintable(error));
+            return giveUpOpening(error);
+        }
+        if (step == 5)
+            break;
+    }
+    if (vacuum)
+        execLogged(QStringLiteral("VACUUM;"), QStringLiteral("Update to v3.5: Failed to VACCUM. Error details: %s"));
+    return true;
+}
+
+bool DbManager::versionRowExists() const
+{
+    SqlStatement query = prepare(QStringLiteral("SELECT COUNT(*) FROM Version"));
+    return query.step() && query.integer(0) > 0;
+}
+
+bool DbManager::giveUpOpening(const QString &error)
+{
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_openError = QStringLiteral("Il file dei dati %1 non è utilizzabile in questo momento (%2). "
+                                 "Nessun dato è stato modificato: riprovare tra poco.")
+                      .arg(m_path, error);
+    return false;
+}
+
+bool DbManager::openNewerVersionReadOnly(const QString &version)
+{
+    qCWarning(lcStore, "Database of a newer release (%s): opened read-only", qPrintable(version));
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_openError = QStringLiteral("I dati in %1 vengono da una versione più recente di Motorina (%2): "
+                                 "sono aperti in sola lettura e non vengono modificati.")
+                      .arg(m_path, version);
+    return connect(true);
 }
 
 void DbManager::updateDatabaseTo11()
@@ -240,7 +400,6 @@ void DbManager::updateDatabaseTo20()
                QStringLiteral("Update to v3.5: Failed to alter Version Table. Error details: %s"));
     execLogged(QStringLiteral("UPDATE Version SET VersionNumber = \"3.5\""),
                QStringLiteral("Update to v3.5: Failed to alter version. Error details: %s"));
-    execLogged(QStringLiteral("VACUUM;"), QStringLiteral("Update to v3.5: Failed to VACCUM. Error details: %s"));
 }
 
 void DbManager::updateDatabaseTo21()

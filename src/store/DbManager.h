@@ -39,6 +39,9 @@ public:
     // Closes and forgets the instance so that the next instance() opens the database of the
     // current documents folder again. For tests and tools that switch data folders.
     static void resetInstance();
+    // How long a write waits for another connection's write (5 s unless changed), for the
+    // connections opened from now on.
+    static void setBusyTimeout(int milliseconds);
 
     DbManager(const DbManager &) = delete;
     DbManager &operator=(const DbManager &) = delete;
@@ -46,6 +49,11 @@ public:
     sqlite3 *db() const { return m_db; }
     bool isOpen() const { return m_db != nullptr; }
     QString databasePath() const { return m_path; }
+    // Opened read-only: the file comes from a newer release and is never written.
+    bool isReadOnly() const { return m_readOnly; }
+    // Why the file is not fully usable, in Italian (damaged, busy, newer release); empty when it
+    // is. The file itself is then left as it was.
+    QString openError() const { return m_openError; }
 
     // --- Statement execution (used by every store section) ---
 
@@ -69,7 +77,9 @@ public:
 
     // --- Schema ---
     QString versionNumber() const; // "" when the Version table has no row
-    void checkVersions();
+    // Creates what is missing and runs the due upgrade steps, each in its own transaction; false
+    // when the file could not be checked (the connection is then closed, openError() says why).
+    bool checkVersions();
     void updateDatabaseTo11();
     void updateDatabaseTo20();
     void updateDatabaseTo21();
@@ -228,8 +238,17 @@ private:
     ~DbManager();
     void init();
     void openDataBase();
+    bool connect(bool readOnly);
+    bool passesQuickCheck() const;
+    void refuseDamagedFile();
+    std::optional<QString> readVersion() const; // nothing when the read fails
+    bool versionRowExists() const;
+    bool giveUpOpening(const QString &error);
+    bool openNewerVersionReadOnly(const QString &version);
     void createDefaultDbIfNotPresent();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
+    QString m_openError;
 };

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -90,6 +91,9 @@ VehicleData VehicleData::fromTexts(const OptionalText &type, const OptionalText 
     v.plateNumber = plateNumber;
     v.powerKwFloat = static_cast<float>(TextRules::leadingDouble(powerKw.value_or(QString())));
     v.powerCvFloat = static_cast<float>(static_cast<double>(v.powerKwFloat) * 1.359);
+    // A power the numbers cannot hold counts as a power the page does not give.
+    if (!std::isfinite(v.powerKwFloat) || !std::isfinite(v.powerCvFloat))
+        v.powerKwFloat = v.powerCvFloat = 0.0f;
     return v;
 }
 

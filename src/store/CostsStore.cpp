@@ -14,6 +14,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -68,6 +69,13 @@ bool DbManager::setMaintenanceTask(const MaintenanceTask &task) const
     const QString cost = CostFormat::fixed(CostFormat::single(task.cost.value_or(0)), 2);
     const QString costPerUnit = CostFormat::fixed(CostFormat::single(task.costPerUnit.value_or(0)), 3);
     const int isFull = task.isFull.value_or(false) ? 1 : 0;
+    // A number that is not finite (after the single-precision rounding) is never written into a
+    // statement.
+    if (!std::isfinite(task._date.value_or(0)) || !std::isfinite(CostFormat::single(task.cost.value_or(0)))
+        || !std::isfinite(CostFormat::single(task.costPerUnit.value_or(0)))) {
+        qCWarning(lcStore, "Cost entry refused: a number is not finite");
+        return false;
+    }
 
     if (task._id.value_or(0) > 0) {
         const QString sql = QStringLiteral("UPDATE VehicleMaintenanceTasks SET MaintenanceTaskTypeId = %1, Kms = %2, "

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 OptionalText optionalText(const SqlStatement &query, int column)
@@ -31,6 +33,11 @@ double now()
 
 QString number(double value)
 {
+    if (!std::isfinite(value)) {
+        // Never "inf" or "nan" in a statement: the value counts as not given.
+        qCWarning(lcStore, "A number that is not finite is stored as 0");
+        value = 0;
+    }
     return QString::asprintf("%f", value);
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/FSUtils.h"
 #include "records/BolloByPlatePageData.h"
+#include "records/MaintenanceTask.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "store/DriverRecordsStore.h"
@@ -19,6 +20,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include <sys/stat.h>
@@ -301,6 +304,44 @@ TEST_F(StoreSafetyTest, FailedTaxStoreKeepsThePreviousRecordAndSaysSo)
     const auto kept = db()->getBolloInfoByPlate(QStringLiteral("AB123CD"));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->tassaDovuta, QStringLiteral("100,00"));
+}
+
+// Numbers from a page or a file that single precision cannot hold never reach a statement.
+TEST_F(StoreSafetyTest, NumbersThatAreNotFiniteNeverReachAStatement)
+{
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(true));
+    struct Case {
+        const char *power;
+        float expectedKw;
+    };
+    const Case cases[] = {{"75", 75.0f}, {"1e39", 0.0f}, {"-1e39 kW", 0.0f}, {"1e38", 1e38f}, {"3e38 (its horsepower is not finite)", 0.0f}, {"ND", 0.0f}};
+    int points = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.power);
+        DriverDataSet set = download(points++);
+        set.generalInfoData->addVehicleWithType(QStringLiteral("Autovettura"), QStringLiteral("Uso Proprio"),
+                                                QStringLiteral("Benzina"), QStringLiteral("Euro 5"), QStringLiteral("Benzina"),
+                                                QString::fromLatin1(c.power), QStringLiteral("31/10/2027"),
+                                                QStringLiteral("Non Presente"), QStringLiteral("AB123CD"));
+        EXPECT_FLOAT_EQ(set.generalInfoData->vehicles().at(0).powerKwFloat, c.expectedKw);
+        ASSERT_TRUE(db()->storeData(set, QStringLiteral("mario"), QStringLiteral("pw")));
+        const auto general = db()->getGeneralDataForUser(QStringLiteral("mario"));
+        ASSERT_TRUE(general && general->vehicles().size() == 1);
+        EXPECT_TRUE(std::isfinite(general->vehicles().at(0).powerCvFloat));
+    }
+
+    MaintenanceTask task;
+    task.vehiclePlate = QStringLiteral("AB123CD");
+    task.taskTypeId = 1;
+    task._date = 1.7e9;
+    task.cost = 1e39; // finite as a double, infinite in single precision
+    EXPECT_FALSE(db()->setMaintenanceTask(task));
+    task.cost = 40.0;
+    task.costPerUnit = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(db()->setMaintenanceTask(task));
+    task.costPerUnit = 1.6;
+    EXPECT_TRUE(db()->setMaintenanceTask(task));
+    EXPECT_EQ(db()->getMaintenanceTasksForVehicle(QStringLiteral("AB123CD")).size(), 1);
 }
 
 } // namespace

@@ -9,6 +9,24 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// The file is an SQLite database whose own quick check passes.
+bool isSound(sqlite3 *db)
+{
+    const auto single = [db](const char *sql) {
+        sqlite3_stmt *stmt = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    return single("PRAGMA quick_check") == QLatin1String("ok");
+}
+
+} // namespace
+
 ViolationsDbManager *ViolationsDbManager::instance()
 {
     // Created once, on first use (thread-safe static initialisation), and never destroyed.
@@ -33,14 +51,24 @@ bool ViolationsDbManager::openViolationsDataBaseAtPath(const QString &path)
         m_db = nullptr;
         m_path.clear();
     }
-    if (!QFileInfo(path).isFile())
+    m_openError.clear();
+    if (!QFileInfo(path).isFile()) {
+        m_openError = QStringLiteral("Il file degli articoli %1 non c'è.").arg(path);
         return false;
+    }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
                                    SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         qCWarning(lcReference, "Failed to open database file with message '%s'.", db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
+        m_openError = QStringLiteral("Il file degli articoli %1 non si apre.").arg(path);
+        return false;
+    }
+    if (!isSound(db)) {
+        qCWarning(lcReference, "Violations database %s is damaged", qPrintable(path));
+        sqlite3_close(db);
+        m_openError = QStringLiteral("Il file degli articoli %1 è danneggiato.").arg(path);
         return false;
     }
     m_db = db;
@@ -54,6 +82,12 @@ void ViolationsDbManager::close()
     sqlite3_close(m_db);
     m_db = nullptr;
     m_path.clear();
+}
+
+QString ViolationsDbManager::openError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openError;
 }
 
 bool ViolationsDbManager::isOpen() const

@@ -40,11 +40,14 @@ public:
 
     // Finds "violations.sqlite" among the resources and opens it read-only. True when it opened.
     bool openViolationsDataBase();
-    // Opens the database file at `path` read-only (closing any open one). True when it opened.
+    // Opens the database file at `path` read-only (closing any open one). True when it opened;
+    // a damaged or truncated file (SQLite's own quick check) does not open.
     bool openViolationsDataBaseAtPath(const QString &path);
     void close();
     bool isOpen() const;
     QString databasePath() const;
+    // Why the last open failed, in Italian (naming the file); empty after a successful open.
+    QString openError() const;
 
     // Every article, ordered by code as the database compares it. Empty when nothing is open.
     QList<ViolationArticle> getAllViolationArticles() const;
@@ -57,4 +60,5 @@ private:
     mutable QMutex m_mutex;
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QString m_openError;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -174,4 +175,36 @@ TEST_F(ViolationsDbManagerTest, MissingOrBrokenDatabaseGivesEmptyLists)
         << g_messages.join('\n').toStdString();
     EXPECT_TRUE(g_messages.contains(
         QStringLiteral("Error: failed to prepare statement with message 'no such table: violations_paragraphs'.")));
+}
+
+// A damaged or truncated copy of the shipped file does not open, and says which file it is.
+TEST_F(ViolationsDbManagerTest, DamagedFileDoesNotOpen)
+{
+    QFile shipped(AppResources::path(QStringLiteral("violations.sqlite")));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray good = shipped.readAll();
+    ASSERT_GT(good.size(), 8192);
+    QByteArray overwritten = good;
+    for (qsizetype i = 4096; i < overwritten.size(); i += 5)
+        overwritten[i] = char(0x5A ^ overwritten.at(i));
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"truncated", good.left(good.size() / 3)},
+        {"pages overwritten", overwritten},
+        {"not a database", QByteArray("articoli\n").repeated(500)},
+    };
+    ViolationsDbManager *db = ViolationsDbManager::instance();
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QString::fromLatin1(name) + ".sqlite");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_FALSE(db->openViolationsDataBaseAtPath(path));
+        EXPECT_FALSE(db->isOpen());
+        EXPECT_TRUE(db->openError().contains(path)) << db->openError().toStdString();
+        EXPECT_TRUE(db->getAllViolationArticles().isEmpty());
+    }
+    EXPECT_TRUE(db->openViolationsDataBase());
+    EXPECT_TRUE(db->openError().isEmpty());
 }

@@ -121,7 +121,8 @@ public:
     // rows stay as they were and false is returned.
     bool storeData(const DriverDataSet &data, const QString &userName, const QString &password);
     // Removes the profile, its records and its kept password, then rebuilds the deadlines.
-    void removeAllDataForUser(const QString &userName);
+    // False when a write failed.
+    bool removeAllDataForUser(const QString &userName);
     // Encrypts the passwords that an older release kept in clear text (run when the database is
     // opened). Returns how many are still not encrypted (no key could be had).
     int secureStoredPasswords();
@@ -180,7 +181,8 @@ public:
 
     // Rebuilds the automatic deadlines from the stored driver and tax data; completed ones and
     // the user's own deadlines survive. Posts "expirationsDataChangedNotification" at the end.
-    void updateExpirations();
+    // False when a write failed (the previous deadlines are then kept).
+    bool updateExpirations();
     void sendExpirationsChangedNotification() const;
     bool isFirstTimeInNewRodidari() const;
     bool checkHasEnteredRodidariFlag();

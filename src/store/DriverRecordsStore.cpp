@@ -533,14 +533,15 @@ bool DbManager::storeData(const DriverDataSet &data, const QString &userName, co
     });
 }
 
-void DbManager::removeAllDataForUser(const QString &userName)
+bool DbManager::removeAllDataForUser(const QString &userName)
 {
     const int id = getUserIdForUser(userName);
     const std::optional<QString> column = passwordColumn(*this, userName);
     const bool removed = inTransaction("Removing user data", [&] { return removeRows(*this, id); });
     if (removed && id != -1 && column && isReference(*column))
         CredentialStore::current().removePassword(column->mid(kReferencePrefix.size()));
-    updateExpirations();
+    const bool rebuilt = updateExpirations();
+    return removed && rebuilt;
 }
 
 int DbManager::secureStoredPasswords()

@@ -216,7 +216,7 @@ bool DbManager::isBolloPaidForData(const BolloByPlatePageData &data, int daysEps
 
 // --- Rebuild ---
 
-void DbManager::updateExpirations()
+bool DbManager::updateExpirations()
 {
     // The whole rebuild is one unit: either every delete and insert lands or none does, so a
     // failure half-way never leaves the list without its automatic deadlines. A savepoint also
@@ -287,11 +287,14 @@ void DbManager::updateExpirations()
             ok = storeLicenseExpiration(*current) && ok;
     }
 
+    if (!inSavepoint)
+        ok = false;
     if (inSavepoint) {
         if (ok) {
-            execLogged(QStringLiteral("RELEASE rebuild_expirations"),
-                       QStringLiteral("Could not commit the deadline rebuild: %s"));
-        } else {
+            ok = execLogged(QStringLiteral("RELEASE rebuild_expirations"),
+                            QStringLiteral("Could not commit the deadline rebuild: %s"));
+        }
+        if (!ok) {
             qCWarning(lcDeadlines, "Deadline rebuild failed; the previous deadlines are kept");
             execLogged(QStringLiteral("ROLLBACK TO rebuild_expirations; RELEASE rebuild_expirations"),
                        QStringLiteral("Could not roll back the deadline rebuild: %s"));
@@ -300,4 +303,5 @@ void DbManager::updateExpirations()
 
     // 6. Tell the screens.
     sendExpirationsChangedNotification();
+    return ok;
 }

@@ -44,8 +44,8 @@ bool DbManager::removeBolloDataForPlate(const QString &plate)
 {
     const bool ok = execLogged(QStringLiteral("DELETE FROM InfoBolloByPlate WHERE PlateNumber=?"),
                                QStringLiteral("Error removing the tax record: %s"), {plate});
-    updateExpirations();
-    return ok;
+    const bool rebuilt = updateExpirations();
+    return ok && rebuilt;
 }
 
 bool DbManager::isBolloDataPresentForPlate(const QString &plate) const

@@ -306,6 +306,53 @@ TEST_F(StoreSafetyTest, FailedTaxStoreKeepsThePreviousRecordAndSaysSo)
     EXPECT_EQ(kept->tassaDovuta, QStringLiteral("100,00"));
 }
 
+// A write that fails (a file locked by another process, a full disk) is reported as a failure by
+// the removals and the rebuild, and the data stay as they were.
+TEST_F(StoreSafetyTest, FailedRemovalsAndRebuildSaySo)
+{
+    CredentialStore::setCurrent(std::make_unique<MemoryCredentialStore>(true));
+    DbManager::setBusyTimeout(50);
+    DbManager::resetInstance();
+    ASSERT_TRUE(db()->storeBolloInfosByPlate(taxRecord(QStringLiteral("100,00"))));
+    storeProfile(QStringLiteral("mario"), QStringLiteral("pw"));
+    ASSERT_TRUE(db()->updateExpirations());
+
+    enum class Cause { Locked, WriteRefused };
+    enum class Operation { RemoveTax, Rebuild, RemoveProfile };
+    for (Cause cause : {Cause::Locked, Cause::WriteRefused}) {
+        for (Operation op : {Operation::RemoveTax, Operation::Rebuild, Operation::RemoveProfile}) {
+            SCOPED_TRACE(int(cause) * 10 + int(op));
+            sqlite3 *other = nullptr;
+            if (cause == Cause::Locked) {
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(db()->databasePath()).constData(), &other), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            } else {
+                ASSERT_TRUE(db()->execBatch(QStringLiteral(
+                    "CREATE TRIGGER noDelete1 BEFORE DELETE ON InfoBolloByPlate BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                    "CREATE TRIGGER noDelete2 BEFORE DELETE ON Expirations BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                    "CREATE TRIGGER noDelete3 BEFORE DELETE ON Users BEGIN SELECT RAISE(ABORT, 'disk full'); END;")));
+            }
+            bool done = true;
+            switch (op) {
+            case Operation::RemoveTax: done = db()->removeBolloDataForPlate(QStringLiteral("AB123CD")); break;
+            case Operation::Rebuild: done = db()->updateExpirations(); break;
+            case Operation::RemoveProfile: done = db()->removeAllDataForUser(QStringLiteral("mario")); break;
+            }
+            EXPECT_FALSE(done);
+            if (other) {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+            } else {
+                ASSERT_TRUE(db()->execBatch(QStringLiteral("DROP TRIGGER noDelete1; DROP TRIGGER noDelete2; DROP TRIGGER noDelete3")));
+            }
+            EXPECT_TRUE(db()->isBolloDataPresentForPlate(QStringLiteral("AB123CD")));
+            EXPECT_TRUE(db()->isUserStored(QStringLiteral("mario")));
+            EXPECT_FALSE(db()->getUnfinishedExpirations().isEmpty());
+        }
+    }
+    DbManager::setBusyTimeout(5000);
+}
+
 // Numbers from a page or a file that single precision cannot hold never reach a statement.
 TEST_F(StoreSafetyTest, NumbersThatAreNotFiniteNeverReachAStatement)
 {

@@ -41,10 +41,34 @@ int selfTest(QQmlApplicationEngine &engine)
     return failures;
 }
 
+const char *const kUsage =
+    "Uso: motorina [OPZIONI]\n"
+    "Avvia Motorina, il compagno dell'automobilista.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --data-dir CARTELLA  cartella dei dati (anche MOTORINA_DATA_DIR)\n"
+    "  --config FILE        file di configurazione INI (anche MOTORINA_CONFIG)\n"
+    "  --self-test          carica ogni pagina senza mostrarla ed esce\n"
+    "  -h, --help           mostra questo aiuto ed esce\n"
+    "  -v, --version        mostra la versione ed esce\n";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Answered before anything starts (no window, no display needed).
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version" || argument == "-v") {
+            std::fprintf(stdout, "motorina %s\n", MOTORINA_VERSION);
+            return 0;
+        }
+    }
+
     QtWebEngineQuick::initialize(); // must precede the application object
     QApplication app(argc, argv);    // the charts need a QApplication
     QApplication::setApplicationName(QStringLiteral("motorina"));

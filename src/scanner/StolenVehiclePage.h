@@ -25,6 +25,8 @@ public:
     // Parses the page and reads the seven texts; false when the page holds no result.
     bool read(const QByteArray &page);
 
+    // The texts as read, in UTF-8 and before any cleaning. The note is the character data of the
+    // first child of the first match.
     const std::string &dataNote() const { return m_dataNote; }
     const std::string &plate() const { return m_plate; }
     const std::string &telaio() const { return m_telaio; }
@@ -38,10 +40,10 @@ public:
     static const char *const kResultXPath;
 
 private:
-    // The texts met going down from `node` through first children.
+    // The character data met going down from `node` through first children.
     static std::string firstChildWalk(const HtmlNode &node);
-    // The texts of the first children of `node`'s children (text lying directly in `node` is not
-    // taken).
+    // The character data of the first children of `node`'s children (text lying directly in
+    // `node` is not taken).
     static std::string siblingWalk(const HtmlNode &node);
 
     std::optional<HtmlDocument> m_doc;
@@ -55,8 +57,9 @@ private:
     std::string m_report;
 };
 
-// Parser of the archive's answer page. It reads the page through its own reader, which walks
-// the raw tree rather than the trimmed element texts of the shared page model.
+// Parser of the archive's answer page. It reads the page through its own reader, which walks the
+// document's nodes and their untrimmed character data rather than the trimmed element texts of
+// the shared page model.
 class StolenVehiclePage : public HtmlPage
 {
 public:

@@ -2,8 +2,6 @@
 
 #include "core/Logging.h"
 
-#include <cstring>
-
 const char *const VM_XML_StolenVehicle::kResultXPath =
     "/html/body/div/table[2]/tr/td/table[4]/tbody/tr[2]/td/table/tbody/tr[2]/td[2]/table/tbody/tr/td/p/font[3]/em/strong"
     " | /html/body/div/table[2]/tr/td/table[4]/tbody/tr[2]/td/table/tbody/tr[2]/td[2]/table/tbody/tr/td/div/table/tr/td[2]/p"
@@ -17,18 +15,18 @@ class FieldBuffer
 {
 public:
     // False once the buffer is full (the piece was not taken).
-    bool append(const xmlChar *content)
+    bool append(const QByteArray &content)
     {
         if (m_full)
             return false;
-        const std::size_t length = std::strlen(reinterpret_cast<const char *>(content));
+        const std::size_t length = std::size_t(content.size());
         // The text, one space and the terminator must fit.
         if (m_text.size() + length + 1 + 1 > VM_XML_StolenVehicle::kFieldBufferSize) {
             qCWarning(lcScanner, "XML_innerHTML - string too big!");
             m_full = true;
             return false;
         }
-        m_text.append(reinterpret_cast<const char *>(content), length);
+        m_text.append(content.constData(), length);
         m_text.push_back(' ');
         return true;
     }
@@ -49,42 +47,32 @@ QString cleanText(const std::string &utf8)
 
 VM_XML_StolenVehicle::VM_XML_StolenVehicle()
 {
-    xmlInitParser();
     qCDebug(lcScanner, "called VM_XML_StolenVehicle constructor");
 }
 
 VM_XML_StolenVehicle::~VM_XML_StolenVehicle()
 {
-    if (m_result) {
-        xmlXPathFreeObject(m_result);
-        m_result = nullptr;
-    }
-    if (m_context) {
-        xmlXPathFreeContext(m_context);
-        m_context = nullptr;
-    }
-    if (m_doc) {
-        xmlFreeDoc(m_doc);
-        m_doc = nullptr;
-    }
+    m_doc.reset();
     qCDebug(lcScanner, "called VM_XML_StolenVehicle destructor");
 }
 
-std::string VM_XML_StolenVehicle::firstChildWalk(xmlNodePtr node)
+std::string VM_XML_StolenVehicle::firstChildWalk(const HtmlNode &node)
 {
     FieldBuffer buffer;
-    for (xmlNodePtr current = node; current; current = current->children) {
-        if (current->content && !buffer.append(current->content))
+    for (HtmlNode current = node; current; current = current.firstChild()) {
+        const std::optional<QByteArray> content = current.content();
+        if (content && !buffer.append(*content))
             break;
     }
     return buffer.take();
 }
 
-std::string VM_XML_StolenVehicle::siblingWalk(xmlNodePtr node)
+std::string VM_XML_StolenVehicle::siblingWalk(const HtmlNode &node)
 {
     FieldBuffer buffer;
-    for (xmlNodePtr current = node->children; current; current = current->next) {
-        if (current->children && current->children->content && !buffer.append(current->children->content))
+    for (HtmlNode current = node.firstChild(); current; current = current.nextSibling()) {
+        const std::optional<QByteArray> content = current.firstChild().content();
+        if (content && !buffer.append(*content))
             break;
     }
     return buffer.take();
@@ -96,24 +84,24 @@ bool VM_XML_StolenVehicle::read(const QByteArray &page)
         qCWarning(lcScanner, "XPATH: Zero pointer for HTML.");
         return false;
     }
-    m_doc = htmlReadMemory(page.constData(), int(page.size()), "", nullptr,
-                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-    if (!m_doc) {
+    m_doc.emplace(HtmlDocument::parseQuietly(page));
+    const HtmlSelection selection = m_doc->select(QString::fromLatin1(kResultXPath));
+    switch (selection.status) {
+    case HtmlSelection::Status::NoDocument:
         qCWarning(lcScanner, "XPATH: Unable to parse HTML file.");
         return false;
-    }
-    m_context = xmlXPathNewContext(m_doc);
-    if (!m_context) {
+    case HtmlSelection::Status::NoContext:
         qCWarning(lcScanner, "XPATH: Unable to create XPath context.");
         return false;
-    }
-    m_result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(kResultXPath), m_context);
-    if (!m_result) {
+    case HtmlSelection::Status::NotEvaluated:
         qCWarning(lcScanner, "XPATH: Unable to evaluate XPath.");
         return false;
+    case HtmlSelection::Status::NoNodeSet:
+    case HtmlSelection::Status::Selected:
+        break;
     }
-    const xmlNodeSetPtr nodes = m_result->nodesetval;
-    if (!nodes || nodes->nodeNr == 0) {
+    const std::vector<HtmlNode> &nodes = selection.nodes;
+    if (nodes.empty()) {
         qCDebug(lcScanner, "--------------------------");
         qCDebug(lcScanner, "%s", page.constData());
         qCDebug(lcScanner, "--------------------------");
@@ -121,18 +109,18 @@ bool VM_XML_StolenVehicle::read(const QByteArray &page)
         return false;
     }
 
-    const xmlNodePtr noteNode = nodes->nodeTab[0];
-    if (!noteNode || !noteNode->children || !noteNode->children->content)
+    const std::optional<QByteArray> note = nodes[0].firstChild().content();
+    if (!note)
         return false;
-    if (nodes->nodeNr < 7)
+    if (nodes.size() < 7)
         return false;
-    m_dataNote = noteNode->children->content;
-    m_plate = firstChildWalk(nodes->nodeTab[1]);
-    m_telaio = firstChildWalk(nodes->nodeTab[2]);
-    m_model = firstChildWalk(nodes->nodeTab[3]);
-    m_manufacturer = firstChildWalk(nodes->nodeTab[4]);
-    m_type = firstChildWalk(nodes->nodeTab[5]);
-    m_report = siblingWalk(nodes->nodeTab[6]);
+    m_dataNote = note->toStdString();
+    m_plate = firstChildWalk(nodes[1]);
+    m_telaio = firstChildWalk(nodes[2]);
+    m_model = firstChildWalk(nodes[3]);
+    m_manufacturer = firstChildWalk(nodes[4]);
+    m_type = firstChildWalk(nodes[5]);
+    m_report = siblingWalk(nodes[6]);
     return true;
 }
 
@@ -148,7 +136,7 @@ std::optional<StolenVehiclePageData> StolenVehiclePage::parse()
     if (!reader.read(contentData()))
         return std::nullopt;
 
-    m_pageData.datiPervenuti = cleanLineFeedsAndSpaces(QString::fromUtf8(reinterpret_cast<const char *>(reader.dataNote())));
+    m_pageData.datiPervenuti = cleanText(reader.dataNote());
     m_pageData.plate = cleanText(reader.plate());
     m_pageData.telaio = cleanText(reader.telaio());
     m_pageData.model = cleanText(reader.model());

@@ -6,15 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <optional>
 #include <string>
 
-// Reader of one stolen-vehicle answer page: the parsed document, its XPath context and result,
-// and the seven texts read from them. One reader serves one parse and frees its libxml2 objects
-// when it goes away.
+// Reader of one stolen-vehicle answer page: the parsed document and the seven texts read from it.
+// One reader serves one parse and frees the document when it goes away.
 class VM_XML_StolenVehicle
 {
 public:
@@ -29,7 +25,9 @@ public:
     // Parses the page and reads the seven texts; false when the page holds no result.
     bool read(const QByteArray &page);
 
-    const xmlChar *dataNote() const { return m_dataNote; } // points into the document
+    // The texts as read, in UTF-8 and before any cleaning. The note is the character data of the
+    // first child of the first match.
+    const std::string &dataNote() const { return m_dataNote; }
     const std::string &plate() const { return m_plate; }
     const std::string &telaio() const { return m_telaio; }
     const std::string &model() const { return m_model; }
@@ -42,17 +40,15 @@ public:
     static const char *const kResultXPath;
 
 private:
-    // The texts met going down from `node` through first children.
-    static std::string firstChildWalk(xmlNodePtr node);
-    // The texts of the first children of `node`'s children (text lying directly in `node` is not
-    // taken).
-    static std::string siblingWalk(xmlNodePtr node);
+    // The character data met going down from `node` through first children.
+    static std::string firstChildWalk(const HtmlNode &node);
+    // The character data of the first children of `node`'s children (text lying directly in
+    // `node` is not taken).
+    static std::string siblingWalk(const HtmlNode &node);
 
-    htmlDocPtr m_doc = nullptr;
-    xmlXPathContextPtr m_context = nullptr;
-    xmlXPathObjectPtr m_result = nullptr;
+    std::optional<HtmlDocument> m_doc;
 
-    const xmlChar *m_dataNote = nullptr;
+    std::string m_dataNote;
     std::string m_plate;
     std::string m_telaio;
     std::string m_model;
@@ -61,8 +57,9 @@ private:
     std::string m_report;
 };
 
-// Parser of the archive's answer page. It reads the page through its own reader, which walks
-// the raw tree rather than the trimmed element texts of the shared page model.
+// Parser of the archive's answer page. It reads the page through its own reader, which walks the
+// document's nodes and their untrimmed character data rather than the trimmed element texts of
+// the shared page model.
 class StolenVehiclePage : public HtmlPage
 {
 public:

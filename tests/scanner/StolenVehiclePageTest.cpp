@@ -2,9 +2,35 @@
 #include "TestSupport.h"
 #include "scanner/StolenVehiclePage.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every line logged under the system's categories while the object lives, in order.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("motorina.*=true"));
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogLines::collect);
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && QByteArray(context.category).startsWith("motorina."))
+            s_lines << message;
+    }
+
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // An answer page with the archive's nesting: the data note in the third font of the first
 // paragraph, the five vehicle fields in the second cells of a table, the report in the paragraph
@@ -85,6 +111,32 @@ TEST(StolenVehiclePage, PagesWithoutAResultGiveNothing)
     for (const auto &c : cases) {
         StolenVehiclePage page(c.page);
         EXPECT_FALSE(page.parse().has_value()) << c.what;
+    }
+}
+
+TEST(StolenVehiclePage, LogsOnlyTheReaderLines)
+{
+    const QString ctor = "called VM_XML_StolenVehicle constructor";
+    const QString dtor = "called VM_XML_StolenVehicle destructor";
+    const QString dashes(26, '-');
+    const QByteArray otherPage = readFixture("no_result.html");
+    const QByteArray garbage("\x01\x02<<<>>>\xff\xfe not html at all");
+    const struct {
+        const char *what;
+        QByteArray page;
+        QStringList lines;
+    } cases[] = {
+        {"answer", readFixture("stolen.html"), {ctor, dtor}},
+        {"six nodes only", readFixture("six_nodes.html"), {ctor, dtor}},
+        {"no bytes", QByteArray(), {ctor, "XPATH: Zero pointer for HTML.", dtor}},
+        {"other page", otherPage, {ctor, dashes, QString::fromUtf8(otherPage), dashes, "XPATH: Nodes was nil.", dtor}},
+        {"garbage", garbage, {ctor, dashes, QString::fromUtf8(garbage), dashes, "XPATH: Nodes was nil.", dtor}},
+    };
+    for (const auto &c : cases) {
+        LogLines log;
+        StolenVehiclePage page(c.page);
+        page.parse();
+        EXPECT_EQ(log.lines(), c.lines) << c.what;
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libxml/tree.h>
-
 namespace {
 
 class ProbePage : public HtmlPage
@@ -110,10 +108,10 @@ TEST(HtmlPage, PageParsesOnceAndKeepsBytes)
 TEST(HtmlPage, RawNodesForWalkers)
 {
     HtmlDocument doc("<p><b>one</b> two <i>three</i></p>");
-    const std::vector<xmlNode *> nodes = doc.evalNodes("//p");
+    const std::vector<HtmlNode> nodes = doc.evalNodes("//p");
     ASSERT_EQ(nodes.size(), 1u);
     int children = 0;
-    for (xmlNode *c = nodes[0]->children; c; c = c->next)
+    for (HtmlNode c = nodes[0].firstChild(); c; c = c.nextSibling())
         ++children;
     EXPECT_EQ(children, 3);
     EXPECT_EQ(HtmlElement::fromNode(nodes[0]).text, QString("two"));

@@ -30,6 +30,13 @@ bool DriverLicenseHistoryPage::parseAdditionalDriverData()
     return true;
 }
 
+namespace {
+
+// Far beyond any real change of a licence's points (the balance runs from 0 to 30).
+constexpr qint64 kMaxPointsDelta = 1000;
+
+} // namespace
+
 bool DriverLicenseHistoryPage::parseHistoryData()
 {
     const QList<HtmlElement> cells = eval(QStringLiteral("//table[@summary='Elenco movimenti punti patente']/tr/td"));
@@ -38,8 +45,11 @@ bool DriverLicenseHistoryPage::parseHistoryData()
         return false;
     }
     for (int i = 0; i + 6 <= cells.size(); i += 6) {
-        const int points = TextRules::leadingInt(cells.at(i + 1).text.value_or(QString()))
-                           + TextRules::leadingInt(cells.at(i + 2).text.value_or(QString()));
+        // The two point cells, added where they cannot overflow; a delta no licence can have
+        // counts as one the page does not give, as a text without a number does.
+        const qint64 sum = qint64(TextRules::leadingInt(cells.at(i + 1).text.value_or(QString())))
+            + qint64(TextRules::leadingInt(cells.at(i + 2).text.value_or(QString())));
+        const int points = (sum > kMaxPointsDelta || sum < -kMaxPointsDelta) ? 0 : int(sum);
         const QString description = TextRules::capitalized(cells.at(i + 3).text.value_or(QString()));
         const QString cause = TextRules::capitalized(cells.at(i + 5).text.value_or(QString()));
 

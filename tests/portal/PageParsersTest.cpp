@@ -107,6 +107,33 @@ TEST(PageParsers, PointsCell)
     }
 }
 
+// The two point cells of a history row: added without overflow; a sum no licence can have counts
+// as a cell without a number.
+TEST(PageParsers, HistoryPointCells)
+{
+    const QByteArray page = readFixture("history_full.html");
+    const QByteArray firstRow = "<td>-5</td><td></td>";
+    ASSERT_TRUE(page.contains(firstRow));
+    const struct {
+        const char *taken;
+        const char *given;
+        int delta;
+    } cases[] = {
+        {"-5", "", -5}, {"2", "3", 5}, {"abc", "", 0},
+        {"2147483647", "1", 0}, {"-2147483648", "-1", 0}, {"99999999999", "", 0}, {"-30", "+15", -15},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.taken) + " / " + c.given);
+        QByteArray bytes = page;
+        bytes.replace(firstRow, QByteArray("<td>") + c.taken + "</td><td>" + c.given + "</td>");
+        DriverLicenseHistoryPage parser(bytes);
+        const auto data = parser.parse();
+        ASSERT_TRUE(data.has_value());
+        ASSERT_FALSE(data->events().isEmpty());
+        EXPECT_EQ(data->events().at(0).pointsDelta, c.delta);
+    }
+}
+
 TEST(PageParsers, DriverCellCount)
 {
     const QByteArray page = readFixture("history_driver_template.html");

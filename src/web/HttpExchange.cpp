@@ -105,10 +105,16 @@ bool HttpExchange::acceptsRedirect(const QUrl &from, const QUrl &to, int status,
 
 bool HttpExchange::serverAnswered(const QNetworkReply *reply)
 {
-    // Network, proxy and TLS errors, time-outs and cancels are below the content range; the
-    // content, protocol and server ranges come with the status line that caused them.
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-           && (reply->error() == QNetworkReply::NoError || reply->error() >= QNetworkReply::ContentAccessDenied);
+    // Only the errors that the network layer derives from the status line itself (4xx and 5xx
+    // answers) leave an answer; a transfer that broke or went wrong after the status line
+    // (connection closed, protocol failure, time-out, cancel) is no answer.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const QNetworkReply::NetworkError error = reply->error();
+    return error == QNetworkReply::NoError
+           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || error == QNetworkReply::ProtocolInvalidOperationError // 400 and 418
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 bool HttpExchange::acceptsStatus(AnswerRule rule, int status)

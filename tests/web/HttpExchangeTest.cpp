@@ -509,7 +509,7 @@ TEST_F(HttpExchangeTest, WhatCountsAsAnAnswer)
         ASSERT_TRUE(waitUntil([&] { return recorder.done(); }));
         ASSERT_TRUE(recorder.failure);
         EXPECT_EQ(recorder.failure->kind, HttpExchange::Failure::Transport);
-        EXPECT_EQ(recorder.failure->error, f.error);
+        EXPECT_EQ(recorder.failure->error, f.error) << recorder.failure->description.toStdString();
         EXPECT_EQ(recorder.failure->url, f.url);
         EXPECT_FALSE(recorder.failure->description.isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "portal/BolloLookupSession.h"
 #include "tax/BolloNextPayment.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
+#include "web/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QStringConverter>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -145,12 +145,7 @@ std::optional<BolloByPlatePageData> findRecord(const QString &plate, QString *st
 // of another character set would make the parser read those bytes wrongly: it names UTF-8 then.
 QString savedPageText(const QByteArray &bytes)
 {
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8); // a character set unknown here
-    QString html = decoder(bytes);
-    if (decoder.hasError())
-        html = QString::fromLatin1(bytes); // not UTF-8 after all: a one-byte character set
+    QString html = HttpExchange::decodePage(bytes);
     static const QRegularExpression declaration(
         QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([^\"'\\s;/>]+)"),
         QRegularExpression::CaseInsensitiveOption);

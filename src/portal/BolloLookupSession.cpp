@@ -4,8 +4,8 @@
 #include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "portal/DriverInfoManager.h"
+#include "web/HttpExchange.h"
 
-#include <QStringConverter>
 
 namespace {
 const QString kError = QStringLiteral("Errore");
@@ -88,14 +88,8 @@ void BolloLookupSession::cancel()
 
 QStringList BolloLookupSession::answerPageMessage(const QByteArray &page)
 {
-    // The page's declared character set, UTF-8 when it declares none or one unknown here; bytes
-    // that are not UTF-8 after all come from a one-byte character set.
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(page);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Utf8);
-    QString text = decoder(page);
-    if (decoder.hasError())
-        text = QString::fromLatin1(page);
+    // The page in its declared character set.
+    const QString text = HttpExchange::decodePage(page);
     if (text.contains(QLatin1String("Targa non trovata")))
         return {kError, QStringLiteral("Targa o categoria di veicolo\nnon corretti.")};
     if (text.contains(QStringLiteral("Il servizio è disponibile dal lunedì alla domenica dalle ore 7.00 alle ore 24.00")))

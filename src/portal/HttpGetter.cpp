@@ -7,54 +7,19 @@
 #include "portal/GeneralInfoPage.h"
 #include "web/HtmlPage.h"
 
-#include <QCoreApplication>
-#include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
-#ifndef MOTORINA_PORTAL_VERSION
-#define MOTORINA_PORTAL_VERSION ""
-#endif
-
 namespace {
-
-int ms(std::chrono::milliseconds wait)
-{
-    return int(wait.count());
-}
-
-// HTTP answers with an error status still carry a page; only transport failures count as such.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
 
 QString hostSetting(const char *key)
 {
     return AppConfig::instance().value(QStringLiteral("portal"), QString::fromLatin1(key));
 }
 
-QString baseAddress()
+QString portalAddress(const QString &pathAndQuery)
 {
-    QString base = hostSetting("base_url");
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
-QString userAgent()
-{
-    QString name = QCoreApplication::applicationName();
-    // The display name is a property of the GUI application object, when there is one.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        const QString display = app->property("applicationDisplayName").toString();
-        if (!display.isEmpty())
-            name = display;
-    }
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral(MOTORINA_PORTAL_VERSION);
-    return QStringLiteral("%1 v%2").arg(name, version);
+    return HttpExchange::configuredAddress(QStringLiteral("portal"), QStringLiteral("base_url"), pathAndQuery);
 }
 
 } // namespace
@@ -65,92 +30,64 @@ std::shared_ptr<HttpGetter> HttpGetter::create()
 }
 
 HttpGetter::HttpGetter()
+    : m_connection(lcPortal)
 {
-    m_timeoutTimer.setSingleShot(true);
-    m_timeoutTimer2.setSingleShot(true);
-    connect(&m_timeoutTimer, &QTimer::timeout, this, &HttpGetter::requestTimeout);
-    connect(&m_timeoutTimer2, &QTimer::timeout, this, &HttpGetter::userFeedback);
+    connect(&m_connection, &HttpExchange::answerStarted, this, &HttpGetter::onResponse);
+    connect(&m_connection, &HttpExchange::slowToAnswer, this, &HttpGetter::userFeedback);
+    connect(&m_connection, &HttpExchange::answered, this,
+            [this](const HttpExchange::Answer &answer) { onPage(answer.body); });
+    connect(&m_connection, &HttpExchange::failed, this, &HttpGetter::onFailure);
 }
 
-HttpGetter::~HttpGetter()
-{
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    dropConnection();
-}
+HttpGetter::~HttpGetter() = default;
 
 // --- Addresses and requests ---
 
 QString HttpGetter::loginAddress()
 {
-    return baseAddress() + QStringLiteral("/http://") + hostSetting("access_manager_host")
-           + QStringLiteral(":8080/amserver/UI/Login") + QStringLiteral("?goto=") + QStringLiteral("http://")
-           + hostSetting("home_host") + QStringLiteral(":8080/portal/gotohome.jsp") + QStringLiteral("&amp;scope=null");
+    return portalAddress(QStringLiteral("/http://") + hostSetting("access_manager_host")
+                         + QStringLiteral(":8080/amserver/UI/Login") + QStringLiteral("?goto=") + QStringLiteral("http://")
+                         + hostSetting("home_host") + QStringLiteral(":8080/portal/gotohome.jsp")
+                         + QStringLiteral("&amp;scope=null"));
 }
 
 QString HttpGetter::overviewAddress()
 {
-    return baseAddress() + QStringLiteral("/http://") + hostSetting("citizen_host")
-           + QStringLiteral(":7777/cittadino/private/Scheda.page") + QStringLiteral("?invalidateSession=true");
+    return portalAddress(QStringLiteral("/http://") + hostSetting("citizen_host")
+                         + QStringLiteral(":7777/cittadino/private/Scheda.page") + QStringLiteral("?invalidateSession=true"));
 }
 
 QByteArray HttpGetter::loginBody(const QString &userName, const QString &password)
 {
     // Form-encoded like the portal's own login form, so that "&", "=", "+" or blanks in a
     // password reach the portal unchanged.
-    return QByteArray("IDToken2=") + QUrl::toPercentEncoding(password) + QByteArray("&IDToken1=")
-           + QUrl::toPercentEncoding(userName) + QByteArray("\r\n");
+    return HttpExchange::formBody({{QStringLiteral("IDToken2"), password}, {QStringLiteral("IDToken1"), userName}},
+                                  HttpExchange::Blank::Percent)
+           + QByteArray("\r\n");
+}
+
+HttpExchange::Request HttpGetter::loginRequest(const QString &url)
+{
+    HttpExchange::Request request;
+    request.url = HttpExchange::escapedUrl(url);
+    qCInfo(lcPortal, "Contact URL for UserData: %s", request.url.toEncoded().constData());
+    request.method = "POST";
+    request.transferTimeout = NetworkTimeouts::current().requestTimeout;
+    request.headers = {{"Accept", "application/xml"}};
+    request.contentType = "application/x-www-form-urlencoded";
+    request.userAgent = HttpExchange::applicationUserAgent();
+    request.followsToPlainHttp = true;
+    return request;
 }
 
 QNetworkRequest HttpGetter::buildRequestWithUrl(const QString &url)
 {
-    // Tolerant parsing escapes what may not appear in an address and keeps everything else.
-    const QUrl address(url, QUrl::TolerantMode);
-    qCInfo(lcPortal, "Contact URL for UserData: %s", address.toEncoded().constData());
-    QNetworkRequest request(address);
-    request.setTransferTimeout(ms(NetworkTimeouts::current().requestTimeout));
-    request.setRawHeader("Accept", "application/xml");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    return request;
+    return HttpExchange::networkRequest(loginRequest(url));
 }
 
 bool HttpGetter::acceptsRedirect(const QUrl &from, const QUrl &to, int status, bool carriesBody)
 {
-    const QString scheme = to.scheme().toLower();
-    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
-    if (!carriesBody || (status != 307 && status != 308))
-        return true; // the other redirects go on with a GET and no body
-    const auto port = [](const QUrl &url) {
-        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    };
-    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0
-           && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && port(from) == port(to);
-}
-
-void HttpGetter::guardRedirects(QNetworkReply *reply, bool hasBody)
-{
-    // The reply already shows the new address when it proposes a redirect, so the address of
-    // each hop is kept here.
-    struct Hop {
-        QUrl url;
-        bool carriesBody;
-    };
-    auto hop = std::make_shared<Hop>(Hop{reply->request().url(), hasBody});
-    connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl &target) {
-        const QUrl to = hop->url.resolved(target);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!acceptsRedirect(hop->url, to, status, hop->carriesBody)) {
-            qCWarning(lcPortal, "Redirect refused: %s", qPrintable(to.toDisplayString(QUrl::RemoveQuery)));
-            reply->abort();
-            return;
-        }
-        hop->url = to;
-        if (status != 307 && status != 308)
-            hop->carriesBody = false;
-        emit reply->redirectAllowed();
-    });
+    return HttpExchange::acceptsRedirect(from, to, status, carriesBody, true);
 }
 
 bool HttpGetter::validateLoginPage(const QByteArray &page)
@@ -168,9 +105,8 @@ bool HttpGetter::validateLoginPage(const QByteArray &page)
 
 void HttpGetter::getData()
 {
-    dropConnection(); // at most one request in flight
+    m_connection.cancel(); // at most one request in flight
     m_connectionCancel = false;
-    m_timeoutTimer2.start(ms(NetworkTimeouts::current().slowNotice));
     ++m_expirationCount;
     doLogin();
 }
@@ -183,89 +119,48 @@ void HttpGetter::retry()
 void HttpGetter::doLogin()
 {
     m_currentRequest = LoginRequest;
-    const QByteArray body = loginBody(m_userName, m_password);
-    startRequest(buildRequestWithUrl(loginAddress()), &body);
+    HttpExchange::Request request = loginRequest(loginAddress());
+    request.body = loginBody(m_userName, m_password);
+    // The slow-portal notice covers the attempt until the login answer starts.
+    request.slowNotice = NetworkTimeouts::current().slowNotice;
+    startRequest(std::move(request));
 }
 
 void HttpGetter::getHtmlPage(const QString &url, int requestType)
 {
     m_currentRequest = requestType;
-    QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
-    request.setTransferTimeout(ms(NetworkTimeouts::current().requestTimeout));
-    startRequest(request, nullptr);
+    HttpExchange::Request request;
+    request.url = QUrl(url, QUrl::StrictMode);
+    request.transferTimeout = NetworkTimeouts::current().requestTimeout;
+    request.followsToPlainHttp = true;
+    startRequest(std::move(request));
 }
 
-void HttpGetter::startRequest(const QNetworkRequest &portalRequest, const QByteArray *body)
+void HttpGetter::startRequest(HttpExchange::Request request)
 {
-    dropConnection();
-    QNetworkRequest request = portalRequest;
-    // Every redirect goes through guardRedirects().
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    const QUrl url = request.url();
-    const QString scheme = url.scheme().toLower();
+    request.deadline = QDeadlineTimer(NetworkTimeouts::current().requestLimit);
     // Only web addresses: a page must not be able to send the session to a local file.
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        qCWarning(lcPortal, "Connection could not be created for %s", qPrintable(url.toDisplayString(QUrl::RemoveQuery)));
+    if (!m_connection.send(request)) {
         reportFatalError(HttpGetterErrorType::connectionError);
         return;
     }
     keepAlive();
-    QNetworkReply *reply = body ? NetworkAccess::manager().post(request, *body) : NetworkAccess::manager().get(request);
-    guardRedirects(reply, body != nullptr);
-    m_connection = reply;
-    m_receivedData.clear();
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpGetter::onResponse);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpGetter::onData);
-    connect(reply, &QNetworkReply::finished, this, &HttpGetter::onFinished);
-    m_timeoutTimer.start(ms(NetworkTimeouts::current().requestLimit));
 }
 
 void HttpGetter::onResponse()
 {
-    QNetworkReply *reply = m_connection;
-    if (!reply || sender() != reply || m_connectionCancel)
+    if (m_connectionCancel)
         return;
-    // A redirect is not yet the answer; the answer comes from the address it leads to.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400 && reply->hasRawHeader("Location"))
-        return;
-    m_timeoutTimer2.stop();
-    m_receivedData.clear();
     if (m_currentRequest == LoginRequest)
         postProgress(PortalProgress::connected);
 }
 
-void HttpGetter::onData()
+void HttpGetter::onPage(const QByteArray &body)
 {
-    QNetworkReply *reply = m_connection;
-    if (!reply || sender() != reply || m_connectionCancel)
+    if (m_connectionCancel)
         return;
-    m_receivedData += reply->readAll();
-}
-
-void HttpGetter::onFinished()
-{
-    QNetworkReply *reply = m_connection;
-    if (!reply || sender() != reply)
-        return;
-    if (m_connectionCancel) {
-        dropConnection();
-        return;
-    }
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (reply->error() != QNetworkReply::NoError && !(answered && isHttpStatusError(reply->error()))) {
-        onFailure();
-        return;
-    }
-    m_receivedData += reply->readAll();
-
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    dropConnection();
-
     const int request = m_currentRequest;
     m_currentRequest = NoRequest;
-    const QByteArray body = std::exchange(m_receivedData, QByteArray());
 
     switch (request) {
     case LoginRequest:
@@ -299,20 +194,18 @@ void HttpGetter::onFinished()
     default:
         break;
     }
-    if (!m_connection)
+    if (!m_connection.isRunning())
         releaseSelf();
 }
 
-void HttpGetter::onFailure()
+void HttpGetter::onFailure(const HttpExchange::Failure &failure)
 {
-    QNetworkReply *reply = m_connection;
-    qCWarning(lcPortal, "Connection failed! Error - %s %s", qPrintable(reply->errorString()),
-              qPrintable(reply->url().toDisplayString(QUrl::RemoveQuery)));
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    dropConnection();
-    m_receivedData.clear();
-    m_currentRequest = NoRequest;
+    if (failure.kind != HttpExchange::Failure::TimedOut) {
+        qCWarning(lcPortal, "Connection failed! Error - %s %s", qPrintable(failure.description),
+                  qPrintable(failure.url.toDisplayString(QUrl::RemoveQuery)));
+        m_currentRequest = NoRequest;
+    }
+    // A time-out ("Forcing network timeout") leaves the request's number in place.
     reportFatalError(HttpGetterErrorType::connectionError);
 }
 
@@ -320,7 +213,7 @@ void HttpGetter::onLoginSuccess()
 {
     if (m_delegate)
         m_delegate->httpGetterLoginSuccess(this, m_userName, m_password);
-    if (m_connectionCancel || m_connection)
+    if (m_connectionCancel || m_connection.isRunning())
         return; // cancelled, or started again by the delegate
     getHtmlPage(overviewAddress(), OverviewRequest);
 }
@@ -335,56 +228,29 @@ void HttpGetter::onDataObtained()
         m_delegate->httpGetterDataObtained(this, data, m_userName, m_password);
 }
 
-// --- Timers ---
+// --- Slow portal, cancellation and outcome ---
 
 void HttpGetter::userFeedback()
 {
     if (m_connectionCancel)
         return;
-    qCInfo(lcPortal, "Forcing user feedback");
     if (m_delegate)
         m_delegate->userFeedbackTimeout();
 }
 
-void HttpGetter::requestTimeout()
-{
-    if (m_connectionCancel || !m_connection)
-        return;
-    qCWarning(lcPortal, "Forcing network timeout");
-    dropConnection();
-    reportFatalError(HttpGetterErrorType::connectionError);
-}
-
-// --- Cancellation and outcome ---
-
 void HttpGetter::cancelRequest()
 {
     m_connectionCancel = true;
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    dropConnection();
+    m_connection.cancel();
     releaseSelf();
-}
-
-void HttpGetter::dropConnection()
-{
-    QNetworkReply *reply = m_connection;
-    m_connection = nullptr;
-    if (!reply)
-        return;
-    disconnect(reply, nullptr, this, nullptr);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
 }
 
 void HttpGetter::reportFatalError(HttpGetterErrorType type)
 {
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
+    m_connection.cancel();
     if (m_delegate)
         m_delegate->httpGetterFatalError(this, type, m_userName, m_password);
-    if (!m_connection)
+    if (!m_connection.isRunning())
         releaseSelf();
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "web/HttpExchange.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
 
-class QNetworkReply;
 class HttpGetter;
 
 // Keys of the dictionaries passed with the portal session's results and notifications.
@@ -106,19 +105,17 @@ public:
 private:
     HttpGetter();
 
+    // The login request for an address, logged as "Contact URL for UserData".
+    static HttpExchange::Request loginRequest(const QString &url);
     void doLogin();
-    void startRequest(const QNetworkRequest &request, const QByteArray *body);
-    static void guardRedirects(QNetworkReply *reply, bool hasBody);
+    void startRequest(HttpExchange::Request request);
     void onResponse();
-    void onData();
-    void onFinished();
-    void onFailure();
+    void onPage(const QByteArray &body);
+    void onFailure(const HttpExchange::Failure &failure);
     void onLoginSuccess();
     void onDataObtained();
     void userFeedback();
-    void requestTimeout();
 
-    void dropConnection();
     void reportFatalError(HttpGetterErrorType type);
     void postProgress(const QString &name);
     QVariantMap credentials() const;
@@ -129,13 +126,11 @@ private:
     QString m_userName;
     QString m_password;
     int m_currentRequest = NoRequest;
-    QPointer<QNetworkReply> m_connection;
     QByteArray m_generalInfoData;
     QByteArray m_driverLicenseHistoryData;
-    QByteArray m_receivedData;
     int m_expirationCount = 0;
-    QTimer m_timeoutTimer;  // limit of the request in flight
-    QTimer m_timeoutTimer2; // slow-portal notice of the current attempt
+    // The request in flight, its 90-second limit and the attempt's 7-second slow-portal notice.
+    HttpExchange m_connection;
     bool m_connectionCancel = false;
     std::shared_ptr<HttpGetter> m_self; // held while an attempt runs
 };

@@ -9,8 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QMutex>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <utility>
 
@@ -21,27 +19,9 @@ const QString kDataFailure = QStringLiteral("dataFailure");
 const QString kPostOK = QStringLiteral("postOK");
 const QString kPostFail = QStringLiteral("postFAIL");
 
-QUrl withPath(const QUrl &base, const QString &path)
-{
-    QUrl url = base;
-    QString basePath = base.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
-    return url;
-}
-
 QString encodedValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-// True when the server sent an HTTP answer (whatever its status) rather than the exchange
-// failing on the way: network, proxy and TLS errors, time-outs and cancels are below 200.
-bool serverAnswered(QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-           && (reply->error() == QNetworkReply::NoError || reply->error() >= QNetworkReply::ContentAccessDenied);
 }
 
 void post(const QString &name, QObject *sender, const QVariantMap &userInfo = {})
@@ -50,6 +30,13 @@ void post(const QString &name, QObject *sender, const QVariantMap &userInfo = {}
 }
 
 } // namespace
+
+StolenVehicleManager::StolenVehicleManager()
+    : m_theConnection(lcScanner)
+{
+    connect(&m_theConnection, &HttpExchange::answered, this, &StolenVehicleManager::answered);
+    connect(&m_theConnection, &HttpExchange::failed, this, &StolenVehicleManager::failed);
+}
 
 StolenVehicleManager *StolenVehicleManager::instance()
 {
@@ -63,8 +50,8 @@ StolenVehicleManager *StolenVehicleManager::instance()
 
 QUrl StolenVehicleManager::stolenInfoUrl(const QString &plate, const QString &telaio)
 {
-    QUrl url = withPath(AppConfig::instance().url(QStringLiteral("stolen"), QStringLiteral("base_url")),
-                        QStringLiteral("/servpub/ver2/scar/ricerca_targa.asp"));
+    QUrl url(HttpExchange::configuredAddress(QStringLiteral("stolen"), QStringLiteral("base_url"),
+                                             QStringLiteral("/servpub/ver2/scar/ricerca_targa.asp")));
     url.setQuery(QStringLiteral("NumeroTarga=%1&NumeroTelaio=%2").arg(encodedValue(plate), encodedValue(telaio)),
                  QUrl::StrictMode);
     return url;
@@ -72,8 +59,8 @@ QUrl StolenVehicleManager::stolenInfoUrl(const QString &plate, const QString &te
 
 QUrl StolenVehicleManager::reportUrl()
 {
-    return withPath(AppConfig::instance().url(QStringLiteral("reports"), QStringLiteral("base_url")),
-                    QString::fromLatin1(StolenVehicleReportUpload::kSubmitPath));
+    return QUrl(HttpExchange::configuredAddress(QStringLiteral("reports"), QStringLiteral("base_url"),
+                                                QString::fromLatin1(StolenVehicleReportUpload::kSubmitPath)));
 }
 
 QString StolenVehicleManager::md5(const QString &text)
@@ -93,15 +80,16 @@ void StolenVehicleManager::getStolenInfoForVehicleAsyncronous(const QString &pla
         post(kDataFailure, nullptr);
         return;
     }
-    QNetworkRequest request(stolenInfoUrl(plate, telaio));
-    request.setTransferTimeout(int(NetworkTimeouts::current().requestTimeout.count()));
-    QNetworkReply *reply = NetworkAccess::get(request);
-    if (!reply) {
-        m_receivedData.clear();
+    HttpExchange::Request request;
+    request.url = stolenInfoUrl(plate, telaio);
+    request.transferTimeout = NetworkTimeouts::current().requestTimeout;
+    // An error page of the archive says nothing about the vehicle.
+    request.answerRule = HttpExchange::AnswerRule::BelowStatus400;
+    if (!m_theConnection.send(request)) {
         post(kDataFailure, this);
         return;
     }
-    start(reply, StolenQuery);
+    m_connectionType = StolenQuery;
 }
 
 void StolenVehicleManager::cancelStolenInfoForVehicleRequest()
@@ -118,20 +106,18 @@ void StolenVehicleManager::sendStolenVehicleWithData(const StolenVehicleReport &
         post(kPostFail, this);
         return;
     }
-    const QByteArray body = StolenVehicleReportUpload::multipartBody(
+    HttpExchange::Request request;
+    request.url = reportUrl();
+    request.method = "POST";
+    request.body = StolenVehicleReportUpload::multipartBody(
         report, reportHash(report.device), report.timezone.abbreviation(QDateTime::currentDateTime()));
-
-    QNetworkRequest request(reportUrl());
-    request.setRawHeader("Content-Type",
-                         QByteArray("multipart/form-data; boundary=") + StolenVehicleReportUpload::kBoundary);
-    request.setTransferTimeout(int(NetworkTimeouts::current().uploadTimeout.count()));
-    QNetworkReply *reply = NetworkAccess::post(request, body);
-    if (!reply) {
-        m_receivedData.clear();
+    request.contentType = StolenVehicleReportUpload::contentType();
+    request.transferTimeout = NetworkTimeouts::current().uploadTimeout;
+    if (!m_theConnection.send(request)) {
         post(kPostFail, this);
         return;
     }
-    start(reply, ReportUpload);
+    m_connectionType = ReportUpload;
 }
 
 void StolenVehicleManager::cancelSendVehicleInfoRequest()
@@ -141,38 +127,15 @@ void StolenVehicleManager::cancelSendVehicleInfoRequest()
     post(kPostFail, this);
 }
 
-void StolenVehicleManager::start(QNetworkReply *reply, ConnectionType type)
-{
-    m_theConnection = reply;
-    m_receivedData = QByteArray();
-    m_connectionType = type;
-    // A redirect starts the body afresh.
-    connect(reply, &QNetworkReply::redirected, this, [this, reply] {
-        if (reply == m_theConnection)
-            m_receivedData.clear();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply == m_theConnection)
-            m_receivedData += reply->readAll();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { connectionFinished(reply); });
-}
-
 void StolenVehicleManager::dropConnection()
 {
-    if (QNetworkReply *reply = m_theConnection) {
-        m_theConnection = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-    m_receivedData.clear();
+    m_theConnection.cancel();
     m_connectionType = Idle;
 }
 
 void StolenVehicleManager::releaseSlotFor(ConnectionType type)
 {
-    if (!m_theConnection) {
+    if (!m_theConnection.isRunning()) {
         m_connectionType = Idle;
         return;
     }
@@ -190,42 +153,30 @@ void StolenVehicleManager::postFailure(ConnectionType type)
         post(kPostFail, this);
 }
 
-void StolenVehicleManager::connectionFinished(QNetworkReply *reply)
+void StolenVehicleManager::failed(const HttpExchange::Failure &failure)
 {
-    reply->deleteLater();
-    if (reply != m_theConnection)
-        return;
-    const ConnectionType type = m_connectionType;
-    if (reply->isOpen())
-        m_receivedData += reply->readAll();
-    const QByteArray data = std::exchange(m_receivedData, QByteArray());
-    m_theConnection = nullptr;
-    m_connectionType = Idle;
+    const ConnectionType type = std::exchange(m_connectionType, Idle);
+    if (type == StolenQuery) {
+        const QString error = failure.kind == HttpExchange::Failure::Status
+                                  ? QStringLiteral("HTTP status %1").arg(failure.status)
+                                  : failure.description;
+        qCWarning(lcScanner, "Connection failed! Error - %s %s", qPrintable(error), qPrintable(failure.url.toString()));
+    } else {
+        qCWarning(lcScanner, "Report upload failed! Error - %s", qPrintable(failure.description));
+    }
+    postFailure(type);
+}
 
-    if (!serverAnswered(reply)) {
-        if (type == StolenQuery) {
-            qCWarning(lcScanner, "Connection failed! Error - %s %s", qPrintable(reply->errorString()),
-                      qPrintable(reply->url().toString()));
-        } else {
-            qCWarning(lcScanner, "Report upload failed! Error - %s", qPrintable(reply->errorString()));
-        }
-        postFailure(type);
-        return;
-    }
-    // An error page of the archive says nothing about the vehicle.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (type == StolenQuery && status >= 400) {
-        qCWarning(lcScanner, "Connection failed! Error - HTTP status %d %s", status, qPrintable(reply->url().toString()));
-        postFailure(type);
-        return;
-    }
-    qCInfo(lcScanner, "Succeeded! Received %d bytes of data", int(data.size()));
+void StolenVehicleManager::answered(const HttpExchange::Answer &answer)
+{
+    const ConnectionType type = std::exchange(m_connectionType, Idle);
+    qCInfo(lcScanner, "Succeeded! Received %d bytes of data", int(answer.body.size()));
 
     if (type == StolenQuery) {
-        StolenVehiclePage page(data);
+        StolenVehiclePage page(answer.body);
         const StolenVehiclePageData record = page.parse().value_or(StolenVehiclePageData());
         post(kDataOK, this, {{QStringLiteral("ReceivedData"), QVariant::fromValue(record)}});
     } else if (type == ReportUpload) {
-        post(StolenVehicleReportUpload::isSuccessAnswer(data) ? kPostOK : kPostFail, this);
+        post(StolenVehicleReportUpload::isSuccessAnswer(answer.body) ? kPostOK : kPostFail, this);
     }
 }

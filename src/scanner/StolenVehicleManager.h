@@ -2,14 +2,11 @@
 
 #include "scanner/StolenVehiclePageData.h"
 #include "scanner/StolenVehicleReport.h"
+#include "web/HttpExchange.h"
 
-#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
-
-class QNetworkReply;
 
 // The process's client of the stolen-vehicle archive and of the sighting-report collection
 // server. It has one request slot and one receive buffer: starting a request while another runs
@@ -50,18 +47,18 @@ public:
     static QString reportHash(const QString &device);
 
 private:
-    StolenVehicleManager() = default;
+    StolenVehicleManager();
 
-    void start(QNetworkReply *reply, ConnectionType type);
     // Ends the running request without delivering its outcome.
     void dropConnection();
     // Makes room for a new request of `type`: a running request of the same kind is ended
     // silently, one of the other kind with its failure notification.
     void releaseSlotFor(ConnectionType type);
-    void connectionFinished(QNetworkReply *reply);
+    void answered(const HttpExchange::Answer &answer);
+    void failed(const HttpExchange::Failure &failure);
     void postFailure(ConnectionType type);
 
-    QByteArray m_receivedData;
-    QPointer<QNetworkReply> m_theConnection;
+    // The one request slot, with its receive buffer.
+    HttpExchange m_theConnection;
     ConnectionType m_connectionType = Idle;
 };

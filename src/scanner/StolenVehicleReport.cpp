@@ -1,5 +1,7 @@
 #include "scanner/StolenVehicleReport.h"
 
+#include "web/HttpExchange.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -9,42 +11,22 @@ namespace StolenVehicleReportUpload {
 
 namespace {
 
-void appendBoundary(QByteArray &body)
+void appendText(HttpMultipartBody &body, const char *name, const QString &value)
 {
-    body += "--";
-    body += kBoundary;
-    body += "\r\n";
+    body.addField(name, value.toUtf8());
 }
 
-void appendText(QByteArray &body, const char *name, const QString &value)
-{
-    appendBoundary(body);
-    body += "Content-Disposition: form-data; name=\"";
-    body += name;
-    body += "\"\r\n\r\n";
-    body += value.toUtf8();
-    body += "\r\n";
-}
-
-void appendText(QByteArray &body, const char *name, const std::optional<QString> &value)
+void appendText(HttpMultipartBody &body, const char *name, const std::optional<QString> &value)
 {
     if (value)
         appendText(body, name, *value);
 }
 
-void appendImage(QByteArray &body, const char *name, const QImage &image)
+void appendImage(HttpMultipartBody &body, const char *name, const QImage &image)
 {
     if (image.isNull())
         return;
-    appendBoundary(body);
-    body += "Content-Disposition: attachment; name=\"";
-    body += name;
-    body += "\"; filename=\"";
-    body += name;
-    body += ".jpg\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n\r\n";
-    body += jpegData(image);
-    body += "\r\n";
+    body.addFile("attachment", name, QByteArray(name) + ".jpg", "application/octet-stream", jpegData(image));
 }
 
 } // namespace
@@ -60,9 +42,14 @@ QByteArray jpegData(const QImage &image)
     return bytes;
 }
 
+QByteArray contentType()
+{
+    return HttpMultipartBody(kBoundary).contentType();
+}
+
 QByteArray multipartBody(const StolenVehicleReport &report, const QString &hash, const QString &timezoneAbbreviation)
 {
-    QByteArray body;
+    HttpMultipartBody body(kBoundary);
     appendText(body, "udid", report.device);
     appendText(body, "hash", hash);
     appendText(body, "color", report.color);
@@ -89,10 +76,7 @@ QByteArray multipartBody(const StolenVehicleReport &report, const QString &hash,
     appendText(body, "user_type", report.userType);
     appendImage(body, "vehicle_image", report.photo);
     appendImage(body, "plate_image", report.platePhoto);
-    body += "--";
-    body += kBoundary;
-    body += "--\r\n";
-    return body;
+    return body.body();
 }
 
 bool isSuccessAnswer(const QByteArray &answer)

@@ -46,6 +46,8 @@ inline constexpr int kJpegQuality = 85;
 // The multipart body of a report: one part per present value, in the server's order, then the
 // closing boundary line. `hash` goes into the "hash" part, `timezoneAbbreviation` into "timezone".
 QByteArray multipartBody(const StolenVehicleReport &report, const QString &hash, const QString &timezoneAbbreviation);
+// The upload's Content-Type header value, with the boundary.
+QByteArray contentType();
 
 // The photo as the upload sends it.
 QByteArray jpegData(const QImage &image);

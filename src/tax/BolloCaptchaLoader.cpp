@@ -4,100 +4,71 @@
 #include "core/NetworkAccess.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 namespace {
 const char *const kConnectionMessage = "Impossibile contattare il servizio dell'Agenzia delle Entrate.";
 }
 
 BolloCaptchaLoader::BolloCaptchaLoader(QObject *parent)
     : QObject(parent)
+    , m_exchange(lcTax)
 {
-    m_limit.setSingleShot(true);
-    connect(&m_limit, &QTimer::timeout, this, &BolloCaptchaLoader::limitReached);
+    connect(&m_exchange, &HttpExchange::answered, this, &BolloCaptchaLoader::answered);
+    connect(&m_exchange, &HttpExchange::failed, this, &BolloCaptchaLoader::requestFailed);
 }
 
-BolloCaptchaLoader::~BolloCaptchaLoader()
-{
-    m_limit.stop();
-    drop(true);
-}
+BolloCaptchaLoader::~BolloCaptchaLoader() = default;
 
 void BolloCaptchaLoader::load()
 {
-    drop(true);
-    m_limit.start(NetworkTimeouts::current().requestLimit);
+    cancel();
+    m_deadline = QDeadlineTimer(NetworkTimeouts::current().requestLimit);
     start(Step::FormPage, HttpBolloInfoGetterByPlate::formPageUrl());
 }
 
 void BolloCaptchaLoader::cancel()
 {
-    m_limit.stop();
-    drop(true);
+    m_exchange.cancel();
+    m_step = Step::Idle;
 }
 
 void BolloCaptchaLoader::start(Step step, const QString &url)
 {
     m_step = step;
-    QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(int(NetworkTimeouts::current().requestTimeout.count()));
-    m_reply = NetworkAccess::get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &BolloCaptchaLoader::replyFinished);
+    HttpExchange::Request request;
+    request.url = QUrl(url);
+    request.transferTimeout = NetworkTimeouts::current().requestTimeout;
+    request.deadline = m_deadline;
+    request.answerRule = HttpExchange::AnswerRule::OnlyStatus200;
+    if (!m_exchange.send(request))
+        fail(QString::fromUtf8(kConnectionMessage));
 }
 
-void BolloCaptchaLoader::replyFinished()
+void BolloCaptchaLoader::answered(const HttpExchange::Answer &answer)
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply)
-        return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        qCWarning(lcTax, "Loading %s failed: %s", m_step == Step::FormPage ? "the form page" : "the captcha image",
-                  qPrintable(reply->errorString()));
-        fail(QString::fromUtf8(kConnectionMessage));
-        return;
-    }
     if (m_step == Step::FormPage) {
-        drop(false);
         start(Step::Captcha, HttpBolloInfoGetterByPlate::captchaUrl());
         return;
     }
-    const QByteArray image = reply->readAll();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    m_limit.stop();
-    drop(false);
-    if (image.isEmpty()) {
+    m_step = Step::Idle;
+    if (answer.body.isEmpty()) {
         fail(QStringLiteral("Immagine di verifica non ricevuta."));
         return;
     }
-    emit captchaReady(image, contentType);
+    emit captchaReady(answer.body, QString::fromUtf8(answer.contentType));
 }
 
-void BolloCaptchaLoader::limitReached()
+void BolloCaptchaLoader::requestFailed(const HttpExchange::Failure &failure)
 {
-    if (!m_reply)
-        return;
-    qCWarning(lcTax, "Forcing network timeout");
+    // A time-out has been logged as "Forcing network timeout".
+    if (failure.kind != HttpExchange::Failure::TimedOut) {
+        qCWarning(lcTax, "Loading %s failed: %s", m_step == Step::FormPage ? "the form page" : "the captcha image",
+                  qPrintable(failure.description));
+    }
     fail(QString::fromUtf8(kConnectionMessage));
 }
 
 void BolloCaptchaLoader::fail(const QString &message)
 {
-    m_limit.stop();
-    drop(true);
+    cancel();
     emit failed(message);
-}
-
-void BolloCaptchaLoader::drop(bool abort)
-{
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    m_step = Step::Idle;
-    if (!reply)
-        return;
-    reply->disconnect(this);
-    if (abort && reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QTimer>
+#include "web/HttpExchange.h"
 
-#include <QNetworkReply>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
 
 // Prepares a lookup without a web view: loads the agency's form page (which starts the
 // session's cookies) and then the image check through the same cookie jar, and hands the image
@@ -22,7 +21,7 @@ public:
     // Starts loading; a running load is started over.
     void load();
     void cancel();
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_exchange.isRunning(); }
 
 signals:
     // The image bytes and their content type as the server sent it (e.g. "image/png").
@@ -33,12 +32,12 @@ signals:
 private:
     enum class Step { Idle, FormPage, Captcha };
     void start(Step step, const QString &url);
-    void replyFinished();
-    void limitReached();
+    void answered(const HttpExchange::Answer &answer);
+    void requestFailed(const HttpExchange::Failure &failure);
     void fail(const QString &message);
-    void drop(bool abort);
 
     Step m_step = Step::Idle;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_limit;
+    // Both requests share one limit.
+    QDeadlineTimer m_deadline;
+    HttpExchange m_exchange;
 };

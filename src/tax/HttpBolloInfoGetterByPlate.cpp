@@ -1,12 +1,9 @@
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
-#include "core/AppConfig.h"
 #include "core/Logging.h"
 #include "core/NetworkAccess.h"
 
 #include <QCoreApplication>
-#include <QNetworkReply>
-#include <QUrl>
 
 namespace {
 
@@ -15,44 +12,23 @@ const char *const kCategoryCodes[] = {"01-autoveicolo", "02-motoveicolo", "03-ri
 const char *const kUserAgent =
     "User-Agent=Mozilla/5.0 (Macintosh; Intel Mac OS X 10.7; rv:10.0) Gecko/20100101 Firefox/10.0";
 
-// application/x-www-form-urlencoded value: unreserved characters kept, blanks as '+', the rest
-// percent-encoded (so '&', '=' and '+' inside a value stay inside it).
-QByteArray formEncode(const QString &value)
-{
-    QByteArray encoded = QUrl::toPercentEncoding(value, " ");
-    encoded.replace(' ', '+');
-    return encoded;
-}
-
 QString taxUrl(const char *key, const char *path)
 {
-    QString base = AppConfig::instance().value(QStringLiteral("tax"), QString::fromLatin1(key));
-    while (base.endsWith('/'))
-        base.chop(1);
-    return base + QString::fromLatin1(path);
+    return HttpExchange::configuredAddress(QStringLiteral("tax"), QString::fromLatin1(key), QString::fromLatin1(path));
 }
 
 } // namespace
 
 HttpBolloInfoGetterByPlate::HttpBolloInfoGetterByPlate(QObject *parent)
     : QObject(parent)
+    , m_connection(lcTax)
 {
-    m_timeoutTimer.setSingleShot(true);
-    m_timeoutTimer2.setSingleShot(true);
-    connect(&m_timeoutTimer, &QTimer::timeout, this, &HttpBolloInfoGetterByPlate::requestTimeout);
-    connect(&m_timeoutTimer2, &QTimer::timeout, this, &HttpBolloInfoGetterByPlate::userFeedback);
+    connect(&m_connection, &HttpExchange::answered, this, &HttpBolloInfoGetterByPlate::answered);
+    connect(&m_connection, &HttpExchange::failed, this, &HttpBolloInfoGetterByPlate::failed);
+    connect(&m_connection, &HttpExchange::slowToAnswer, this, &HttpBolloInfoGetterByPlate::userFeedback);
 }
 
-HttpBolloInfoGetterByPlate::~HttpBolloInfoGetterByPlate()
-{
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    if (m_connection) {
-        m_connection->disconnect(this);
-        m_connection->abort();
-        m_connection->deleteLater();
-    }
-}
+HttpBolloInfoGetterByPlate::~HttpBolloInfoGetterByPlate() = default;
 
 std::shared_ptr<HttpBolloInfoGetterByPlate> HttpBolloInfoGetterByPlate::create()
 {
@@ -90,124 +66,82 @@ int HttpBolloInfoGetterByPlate::stringToCategory(const QString &code)
     return UnknownCategory;
 }
 
+HttpExchange::Request HttpBolloInfoGetterByPlate::formRequest(const QString &url)
+{
+    HttpExchange::Request request;
+    request.url = HttpExchange::escapedUrl(url);
+    qCInfo(lcTax, "Contact URL for BolloData: %s", request.url.toEncoded().constData());
+    request.method = "POST";
+    request.transferTimeout = NetworkTimeouts::current().requestTimeout;
+    request.headers = {{"Accept", "application/xml"}};
+    request.contentType = "application/x-www-form-urlencoded";
+    request.userAgent = kUserAgent;
+    return request;
+}
+
 QNetworkRequest HttpBolloInfoGetterByPlate::buildRequestWithUrl(const QString &url)
 {
-    const QUrl address = QUrl::fromEncoded(QUrl(url, QUrl::TolerantMode).toEncoded());
-    qCInfo(lcTax, "Contact URL for BolloData: %s", address.toEncoded().constData());
-    QNetworkRequest request(address);
-    request.setTransferTimeout(int(NetworkTimeouts::current().requestTimeout.count()));
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Automatic);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Automatic);
-    request.setRawHeader("Accept", "application/xml");
-    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.setRawHeader("User-Agent", kUserAgent);
-    return request;
+    return HttpExchange::networkRequest(formRequest(url));
 }
 
 QByteArray HttpBolloInfoGetterByPlate::buildBody(const QString &categoryCode, const QString &plate,
                                                  const QString &captcha)
 {
-    return "categoria=" + formEncode(categoryCode) + "&targa=" + formEncode(plate)
-           + "&lang=it&inCaptchaChars=" + formEncode(captcha)
-           + "&tiposervizio=PropostaPagamentoSemplice&procedi=Calcola+importo\r\n";
+    return HttpExchange::formBody({{QStringLiteral("categoria"), categoryCode},
+                                   {QStringLiteral("targa"), plate},
+                                   {QStringLiteral("lang"), QStringLiteral("it")},
+                                   {QStringLiteral("inCaptchaChars"), captcha},
+                                   {QStringLiteral("tiposervizio"), QStringLiteral("PropostaPagamentoSemplice")},
+                                   {QStringLiteral("procedi"), QStringLiteral("Calcola importo")}})
+           + "\r\n";
 }
 
 void HttpBolloInfoGetterByPlate::getData()
 {
-    if (m_plate.isEmpty() || m_connection)
+    if (m_plate.isEmpty() || m_connection.isRunning())
         return;
 
-    const QNetworkRequest request = buildRequestWithUrl(submitUrl());
+    HttpExchange::Request request = formRequest(submitUrl());
     qCInfo(lcTax, "License Plate = %s", qPrintable(m_plate));
-    const QByteArray body = buildBody(categoryToString(m_category).value_or(QString()), m_plate, m_captcha);
-    qCInfo(lcTax, "postString = %s", body.constData());
+    request.body = buildBody(categoryToString(m_category).value_or(QString()), m_plate, m_captcha);
+    qCInfo(lcTax, "postString = %s", request.body.constData());
+    request.deadline = QDeadlineTimer(NetworkTimeouts::current().requestLimit);
+    request.slowNotice = NetworkTimeouts::current().slowNotice;
 
-    QNetworkReply *reply = NetworkAccess::post(request, body);
-    if (!reply) {
+    if (!m_connection.send(request)) {
         if (m_delegate)
             m_delegate->httpBolloGetterConnectionError(this, m_plate);
         return;
     }
-    m_connection = reply;
-    m_receivedData.clear();
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpBolloInfoGetterByPlate::responseHeaderReceived);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpBolloInfoGetterByPlate::dataReceived);
-    connect(reply, &QNetworkReply::finished, this, &HttpBolloInfoGetterByPlate::finished);
-    m_timeoutTimer.start(NetworkTimeouts::current().requestLimit);
-    m_timeoutTimer2.start(NetworkTimeouts::current().slowNotice);
     m_self = weak_from_this().lock();
     emit runningChanged(true);
 }
 
-void HttpBolloInfoGetterByPlate::responseHeaderReceived()
+void HttpBolloInfoGetterByPlate::answered(const HttpExchange::Answer &answer)
 {
-    // A redirect's own headers are not an answer yet.
-    if (m_connection && m_connection->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-        return;
-    m_timeoutTimer2.stop();
-    m_receivedData.clear();
+    // An HTTP answer (also an error page) is a page.
+    requestEnded();
+    onRequestSuccess(answer.body);
 }
 
-void HttpBolloInfoGetterByPlate::dataReceived()
+void HttpBolloInfoGetterByPlate::failed(const HttpExchange::Failure &failure)
 {
-    if (m_connection)
-        m_receivedData += m_connection->readAll();
-}
-
-void HttpBolloInfoGetterByPlate::finished()
-{
-    QNetworkReply *reply = m_connection;
-    if (!reply)
-        return;
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    m_receivedData += reply->readAll();
-    // An HTTP answer (also an error page) is a page; only connection-level failures (errors below
-    // the content and protocol range: refused, timed out, cancelled, redirect refused) fail.
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                          && (error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied);
-    if (!answered) {
-        const QString description = reply->errorString();
-        dropConnection(false);
-        qCWarning(lcTax, "Connection failed! Error - %s", qPrintable(description));
-        onRequestError();
-        return;
-    }
-    const QByteArray page = m_receivedData;
-    dropConnection(false);
-    onRequestSuccess(page);
-}
-
-void HttpBolloInfoGetterByPlate::requestTimeout()
-{
-    if (!m_connection)
-        return;
-    qCWarning(lcTax, "Forcing network timeout");
-    m_timeoutTimer2.stop();
-    dropConnection(true);
+    requestEnded();
+    // A time-out has been logged as "Forcing network timeout".
+    if (failure.kind != HttpExchange::Failure::TimedOut)
+        qCWarning(lcTax, "Connection failed! Error - %s", qPrintable(failure.description));
     onRequestError();
 }
 
 void HttpBolloInfoGetterByPlate::userFeedback()
 {
-    qCInfo(lcTax, "Forcing user feedback");
     if (m_delegate)
         m_delegate->userFeedbackTimeout();
 }
 
-void HttpBolloInfoGetterByPlate::dropConnection(bool abort)
+void HttpBolloInfoGetterByPlate::requestEnded()
 {
-    QNetworkReply *reply = m_connection;
-    m_connection = nullptr;
-    m_receivedData.clear();
-    if (reply) {
-        reply->disconnect(this);
-        if (abort)
-            reply->abort();
-        reply->deleteLater();
-        emit runningChanged(false);
-    }
+    emit runningChanged(false);
     releaseSelf();
 }
 
@@ -220,9 +154,11 @@ void HttpBolloInfoGetterByPlate::releaseSelf()
 
 void HttpBolloInfoGetterByPlate::cancelRequest()
 {
-    m_timeoutTimer.stop();
-    m_timeoutTimer2.stop();
-    dropConnection(true);
+    if (m_connection.isRunning()) {
+        m_connection.cancel();
+        emit runningChanged(false);
+    }
+    releaseSelf();
 }
 
 void HttpBolloInfoGetterByPlate::onRequestSuccess(const QByteArray &bytes)

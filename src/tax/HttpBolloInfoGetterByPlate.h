@@ -1,18 +1,17 @@
 #pragma once
 
+#include "web/HttpExchange.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
 #include <optional>
 
 class HttpBolloInfoGetterByPlate;
-#include <QNetworkReply>
 
 // Receiver of a tax lookup's outcome (the driver-data manager in the app).
 class HttpBolloByPlateGetterDelegate
@@ -57,7 +56,7 @@ public:
     void getData();
     // Stops the request and both timers; no delegate call follows.
     void cancelRequest();
-    bool isRunning() const { return m_connection != nullptr; }
+    bool isRunning() const { return m_connection.isRunning(); }
 
     // Hands `bytes` to the delegate as the answer page (synchronously).
     void onRequestSuccess(const QByteArray &bytes);
@@ -83,21 +82,19 @@ signals:
     void runningChanged(bool running);
 
 private:
-    void responseHeaderReceived();
-    void dataReceived();
-    void finished();
-    void requestTimeout();
+    // The form post for an address, logged as "Contact URL for BolloData".
+    static HttpExchange::Request formRequest(const QString &url);
+    void answered(const HttpExchange::Answer &answer);
+    void failed(const HttpExchange::Failure &failure);
     void userFeedback();
-    void dropConnection(bool abort);
+    void requestEnded();
     void releaseSelf();
 
     HttpBolloByPlateGetterDelegate *m_delegate = nullptr;
     QString m_plate;
     int m_category = Autoveicolo;
     QString m_captcha;
-    QPointer<QNetworkReply> m_connection;
-    QByteArray m_receivedData;
-    QTimer m_timeoutTimer;  // whole-request limit
-    QTimer m_timeoutTimer2; // slow-answer notice
+    // The request in flight with its whole-request limit and its slow-answer notice.
+    HttpExchange m_connection;
     std::shared_ptr<HttpBolloInfoGetterByPlate> m_self; // set while a request runs
 };

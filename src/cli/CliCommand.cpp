@@ -45,6 +45,14 @@ bool CliContext::takeFlag(const QString &name)
     return args.removeAll(name) > 0;
 }
 
+bool CliContext::takeSoleArgument(QString *value) const
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return false;
+    *value = args.first();
+    return !value->trimmed().isEmpty();
+}
+
 namespace {
 QList<QList<CliCommand> (*)()> &registeredGroups()
 {

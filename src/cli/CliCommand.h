@@ -26,6 +26,8 @@ struct CliContext {
     QString takeOption(const QString &name, bool *found = nullptr);
     // Takes a bare switch "--name" out of args.
     bool takeFlag(const QString &name);
+    // The one argument left, when it is the only one, not an option and not blank.
+    bool takeSoleArgument(QString *value) const;
 };
 
 // One command: the words that name it ("db status"), a usage line and a one-line Italian help.

@@ -1,9 +1,11 @@
 #include "costs/CostsCsv.h"
 
+#include "core/CsvReader.h"
+#include "costs/CostLog.h"
 #include "records/CostFormat.h"
-#include "records/MaintenanceVehicle.h"
 #include "store/DbManager.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -23,71 +25,6 @@ QString quoted(const QString &field)
     QString escaped = field;
     escaped.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-struct CsvRecord {
-    int line = 0; // line where the record starts, from 1
-    QStringList fields;
-};
-
-// RFC 4180 records; quoted fields may span lines. false on an unterminated quote.
-bool splitRecords(const QString &text, QList<CsvRecord> *records, int *badLine)
-{
-    CsvRecord record;
-    QString field;
-    bool inQuotes = false;
-    bool fieldStarted = false;
-    int line = 1;
-    record.line = 1;
-    auto endRecord = [&] {
-        if (fieldStarted || !record.fields.isEmpty() || !field.isEmpty())
-            record.fields.append(field);
-        if (!(record.fields.size() == 1 && record.fields.first().trimmed().isEmpty()) && !record.fields.isEmpty())
-            records->append(record);
-        record = CsvRecord();
-        field.clear();
-        fieldStarted = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                if (c == QLatin1Char('\n'))
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"') && field.isEmpty()) {
-            inQuotes = true;
-            fieldStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            record.fields.append(field);
-            field.clear();
-            fieldStarted = true;
-        } else if (c == QLatin1Char('\r')) {
-            // Part of a CRLF line end.
-        } else if (c == QLatin1Char('\n')) {
-            endRecord();
-            ++line;
-            record.line = line;
-        } else {
-            field += c;
-        }
-    }
-    if (inQuotes) {
-        *badLine = record.line;
-        return false;
-    }
-    endRecord();
-    return true;
 }
 
 bool readNumber(QString text, double *value)
@@ -159,29 +96,43 @@ bool CostsCsv::exportToFile(const QString &plate, const QString &path, QString *
 bool CostsCsv::parse(const QString &text, const QList<MaintenanceTaskType> &categories,
                      QList<MaintenanceTask> *tasks, QString *error)
 {
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(&buffer, categories, tasks, error);
+}
+
+bool CostsCsv::parse(QIODevice *device, const QList<MaintenanceTaskType> &categories,
+                     QList<MaintenanceTask> *tasks, QString *error)
+{
     auto fail = [error](int line, const QString &why) {
         if (error)
             *error = QStringLiteral("Riga %1: %2").arg(line).arg(why);
         return false;
     };
-    QList<CsvRecord> records;
-    int badLine = 0;
-    QString body = text;
-    if (body.startsWith(QChar(0xFEFF)))
-        body.remove(0, 1);
-    if (!splitRecords(body, &records, &badLine))
-        return fail(badLine, QStringLiteral("virgolette non chiuse"));
-    if (records.isEmpty() || records.first().fields.join(QLatin1Char(',')).trimmed().toLower() != header())
+    CsvReader reader(device);
+    auto readError = [&] {
+        return fail(reader.lineNumber(), reader.error() == CsvReader::UnterminatedQuote
+                                             ? QStringLiteral("virgolette non chiuse")
+                                             : QStringLiteral("riga troppo lunga"));
+    };
+    QStringList fields;
+    if (!reader.readRecord(&fields)) {
+        if (reader.error() != CsvReader::NoError)
+            return readError();
         return fail(1, QStringLiteral("intestazione attesa \"%1\"").arg(header()));
+    }
+    if (fields.join(QLatin1Char(',')).trimmed().toLower() != header())
+        return fail(reader.lineNumber(), QStringLiteral("intestazione attesa \"%1\"").arg(header()));
 
     QList<MaintenanceTask> parsed;
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const CsvRecord &record = records.at(r);
-        if (record.fields.size() != 7)
-            return fail(record.line, QStringLiteral("attesi 7 campi, trovati %1").arg(record.fields.size()));
+    while (reader.readRecord(&fields)) {
+        const int line = reader.lineNumber();
+        if (fields.size() != 7)
+            return fail(line, QStringLiteral("attesi 7 campi, trovati %1").arg(fields.size()));
         MaintenanceTask task;
 
-        const QString dateText = record.fields.at(0).trimmed();
+        const QString dateText = fields.at(0).trimmed();
         QDateTime when;
         const QDate day = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
         if (day.isValid())
@@ -191,40 +142,38 @@ bool CostsCsv::parse(const QString &text, const QList<MaintenanceTaskType> &cate
         if (!when.isValid())
             when = QDateTime::fromString(dateText, Qt::ISODate);
         if (!when.isValid())
-            return fail(record.line, QStringLiteral("data non valida \"%1\"").arg(dateText));
+            return fail(line, QStringLiteral("data non valida \"%1\"").arg(dateText));
         task._date = double(when.toMSecsSinceEpoch()) / 1000.0;
 
-        const QString categoryText = record.fields.at(1).trimmed();
+        const QString categoryText = fields.at(1).trimmed();
         bool isId = false;
         const int categoryId = categoryText.toInt(&isId);
         for (const MaintenanceTaskType &type : categories) {
             if ((isId && type._id == categoryId) || (!isId && type.name.compare(categoryText, Qt::CaseInsensitive) == 0)) {
-                task.taskTypeId = type._id;
-                task.taskTypeName = type.name;
-                task.taskTypeIcon = type.iconFilename;
+                CostLog::setCategory(task, type);
                 break;
             }
         }
         if (!task.taskTypeId)
-            return fail(record.line, QStringLiteral("categoria sconosciuta \"%1\"").arg(categoryText));
+            return fail(line, QStringLiteral("categoria sconosciuta \"%1\"").arg(categoryText));
 
         bool ok = false;
-        const qint64 kms = record.fields.at(2).trimmed().toLongLong(&ok);
+        const qint64 kms = fields.at(2).trimmed().toLongLong(&ok);
         if (!ok || kms < 0)
-            return fail(record.line, QStringLiteral("km non validi \"%1\"").arg(record.fields.at(2)));
+            return fail(line, QStringLiteral("km non validi \"%1\"").arg(fields.at(2)));
         task.kms = kms;
 
         double cost = 0;
-        if (!readNumber(record.fields.at(3), &cost))
-            return fail(record.line, QStringLiteral("costo non valido \"%1\"").arg(record.fields.at(3)));
+        if (!readNumber(fields.at(3), &cost))
+            return fail(line, QStringLiteral("costo non valido \"%1\"").arg(fields.at(3)));
         task.cost = cost;
 
         double price = -1;
-        if (!record.fields.at(4).trimmed().isEmpty() && !readNumber(record.fields.at(4), &price))
-            return fail(record.line, QStringLiteral("prezzo al litro non valido \"%1\"").arg(record.fields.at(4)));
+        if (!fields.at(4).trimmed().isEmpty() && !readNumber(fields.at(4), &price))
+            return fail(line, QStringLiteral("prezzo al litro non valido \"%1\"").arg(fields.at(4)));
         task.costPerUnit = price;
 
-        const QString full = record.fields.at(5).trimmed().toLower();
+        const QString full = fields.at(5).trimmed().toLower();
         if (full == QLatin1String("1") || full == QStringLiteral("sì") || full == QLatin1String("si")
             || full == QLatin1String("true"))
             task.isFull = true;
@@ -232,12 +181,14 @@ bool CostsCsv::parse(const QString &text, const QList<MaintenanceTaskType> &cate
                  || full == QLatin1String("false"))
             task.isFull = false;
         else
-            return fail(record.line, QStringLiteral("serbatoio pieno non valido \"%1\"").arg(record.fields.at(5)));
+            return fail(line, QStringLiteral("serbatoio pieno non valido \"%1\"").arg(fields.at(5)));
 
-        task.notes = record.fields.at(6);
+        task.notes = fields.at(6);
         task._id = 0;
         parsed.append(task);
     }
+    if (reader.error() != CsvReader::NoError)
+        return readError();
     *tasks = parsed;
     return true;
 }
@@ -250,18 +201,12 @@ int CostsCsv::importFromFile(const QString &plate, const QString &path, QString 
             *error = QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString());
         return -1;
     }
-    const QString text = QString::fromUtf8(file.readAll());
     DbManager *db = DbManager::instance();
     QList<MaintenanceTask> tasks;
-    if (!parse(text, db->getMaintenanceTaskTypes(), &tasks, error))
+    if (!parse(&file, db->getMaintenanceTaskTypes(), &tasks, error))
         return -1;
-    if (!tasks.isEmpty() && db->checkMaintenanceVehicleExists(plate) == 0) {
-        MaintenanceVehicle vehicle;
-        vehicle.plate = plate;
-        vehicle.name = plate;
-        vehicle.type = -1;
-        db->createMaintenanceVehicle(vehicle);
-    }
+    if (!tasks.isEmpty())
+        CostLog::ensureVehicle(plate);
     int added = 0;
     for (MaintenanceTask &task : tasks) {
         task.vehiclePlate = plate;

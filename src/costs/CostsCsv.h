@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class QIODevice;
+
 // A vehicle's cost entries as CSV text: one header line, then one entry per line (oldest first)
 // with the fields date (local time with its UTC offset, "2012-03-01T08:30:15+01:00"), category
 // name, km, cost, price per litre, full tank (1 or 0) and notes. Fields holding a comma, a quote or a line break are
@@ -26,6 +28,9 @@ public:
     // numbers take a dot or a comma; an empty price per litre reads as -1 (none recorded).
     // false with a message naming the line when any line is wrong.
     static bool parse(const QString &text, const QList<MaintenanceTaskType> &categories,
+                      QList<MaintenanceTask> *tasks, QString *error);
+    // The same, reading the device record by record.
+    static bool parse(QIODevice *device, const QList<MaintenanceTaskType> &categories,
                       QList<MaintenanceTask> *tasks, QString *error);
 
     // Adds the entries of the file at `path` to `plate`, creating the cost-log vehicle when the

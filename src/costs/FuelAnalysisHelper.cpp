@@ -127,3 +127,26 @@ QList<FuelGraphItem> FuelAnalysisHelper::setVehicleConsumptionData(const QList<M
     }
     return items;
 }
+
+FuelConsumptionSummary FuelAnalysisHelper::consumptionSummary(const QList<MaintenanceTask> &tasks)
+{
+    FuelConsumptionSummary summary;
+    summary.eurPerKmLabel = QStringLiteral("%1 €/km").arg(CostFormat::fixed(0, 1));
+    summary.litresPer100KmLabel = QStringLiteral("%1 L/100km").arg(CostFormat::fixed(0, 1));
+    summary.kmsPerLitreLabel = QStringLiteral("%1 km/L").arg(CostFormat::fixed(0, 1));
+    summary.items = setVehicleConsumptionData(tasks, true, false, &summary.eurPerKmLabel, &summary.litresPer100KmLabel,
+                                              &summary.kmsPerLitreLabel);
+    return summary;
+}
+
+QString FuelAnalysisHelper::insufficientDataTitle()
+{
+    return QStringLiteral("Dati insufficienti");
+}
+
+QString FuelAnalysisHelper::insufficientDataMessage()
+{
+    return QStringLiteral("Per calcolare correttamente il consumo è importante inserire almeno 2 costi carburante con\n"
+                          "'serbatoio pieno' in meno di 3 mesi\n(senza dimenticarsi gli eventuali rifornimenti "
+                          "parziali intermedi!)\n\nDati con costi o kilometraggio errati possono venir ignorati.");
+}

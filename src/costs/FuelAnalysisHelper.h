@@ -25,6 +25,17 @@ struct FuelReferenceVehicle {
     float value; // litres per 100 km
 };
 
+// A vehicle's consumption as the fuel screen shows it: the measured intervals and the three
+// summary figures of the newest one (zero figures when nothing can be measured).
+struct FuelConsumptionSummary {
+    QList<FuelGraphItem> items;
+    QString eurPerKmLabel;       // "0.1 €/km"
+    QString litresPer100KmLabel; // "5.0 L/100km"
+    QString kmsPerLitreLabel;    // "20.0 km/L"
+
+    bool hasData() const { return !items.isEmpty(); }
+};
+
 // Consumption between consecutive full-tank refills, all in single precision.
 class FuelAnalysisHelper
 {
@@ -36,6 +47,12 @@ public:
     static QList<FuelGraphItem> setVehicleConsumptionData(const QList<MaintenanceTask> &tasks, bool andSetSummary,
                                                           bool returnOnlyFirst, QString *eurPerKmLabel,
                                                           QString *litresPer100KmLabel, QString *kmsPerLitreLabel);
+
+    // Every interval of a vehicle's fuel entries (newest first) with the summary figures.
+    static FuelConsumptionSummary consumptionSummary(const QList<MaintenanceTask> &tasks);
+    // The alert shown when no interval can be measured.
+    static QString insufficientDataTitle();   // "Dati insufficienti"
+    static QString insufficientDataMessage(); // "Per calcolare correttamente il consumo ..."
 
     // True when the later refill came less than 90 days after the earlier one.
     static bool isValidIntervalFrom(double laterDate, double earlierDate);

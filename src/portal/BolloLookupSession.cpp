@@ -6,11 +6,45 @@
 #include "portal/DriverInfoManager.h"
 #include "web/HttpExchange.h"
 
+#include <QRegularExpression>
 
 namespace {
 const QString kError = QStringLiteral("Errore");
 const QString kWarning = QStringLiteral("Attenzione");
+const QString kPlateDataKey = QStringLiteral("plateDataKey");
+
+// Collects the manager's outcome of one answer page, and of a failed request for `plate`.
+class ResultObserver
+{
+public:
+    ResultObserver(BolloLookupResult *result, const QString &plate)
+    {
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        for (const char *name : {"bolloInfoChanged", "bolloInfoNotChanged"})
+            center.addObserver(&m_context, QString::fromLatin1(name),
+                               [result](const Notification &n) { result->notification = n.name; });
+        center.addObserver(&m_context, QStringLiteral("bolloInfoByPlateAvailable"), [result](const Notification &n) {
+            result->plate = n.userInfo.value(kPlateDataKey).toString();
+        });
+        for (const char *name : {"bolloByPlateDataError", "connectionErrorNotification"}) {
+            center.addObserver(&m_context, QString::fromLatin1(name), [result, plate](const Notification &n) {
+                if (n.userInfo.value(kPlateDataKey).toString() != plate)
+                    return;
+                result->notification = n.name;
+                result->plate = plate;
+            });
+        }
+    }
+
+private:
+    QObject m_context;
+};
 } // namespace
+
+bool BolloLookupResult::isStored() const
+{
+    return notification == QLatin1String("bolloInfoChanged") || notification == QLatin1String("bolloInfoNotChanged");
+}
 
 BolloLookupSession::BolloLookupSession(const QString &plate, int category, QObject *parent)
     : QObject(parent)
@@ -26,15 +60,6 @@ BolloLookupSession::BolloLookupSession(const QString &plate, int category, QObje
     });
     connect(&m_loader, &BolloCaptchaLoader::failed, this,
             [this](const QString &message) { finishWithFailure(kError, message); });
-
-    // Outcome of the manager's result handling, which runs inside httpBolloGetterDataObtained.
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    for (const char *name : {"bolloInfoChanged", "bolloInfoNotChanged", "bolloByPlateDataError"}) {
-        center.addObserver(this, QString::fromLatin1(name), [this](const Notification &n) {
-            if (m_awaitingResult)
-                m_result = n.name;
-        });
-    }
 }
 
 BolloLookupSession::~BolloLookupSession()
@@ -86,10 +111,32 @@ void BolloLookupSession::cancel()
     }
 }
 
-QStringList BolloLookupSession::answerPageMessage(const QByteArray &page)
+QString BolloLookupSession::answerPageText(const QByteArray &page)
 {
     // The page in its declared character set.
-    const QString text = HttpExchange::decodePage(page);
+    return HttpExchange::decodePage(page);
+}
+
+BolloLookupResult BolloLookupSession::importAnswerPage(const QString &plate, int category, const QByteArray &page)
+{
+    // The manager hands the text on to the parser as UTF-8: a declaration of another character
+    // set would make the parser read those bytes wrongly, so it names UTF-8 now.
+    QString html = answerPageText(page);
+    static const QRegularExpression declaration(QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([^\"'\\s;/>]+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    html.replace(declaration, QStringLiteral("\\1utf-8"));
+
+    BolloLookupResult result;
+    {
+        ResultObserver observer(&result, plate);
+        DriverInfoManager::instance()->updateBolloDataForPlateWithHTML(plate, category, html);
+    }
+    return result;
+}
+
+QStringList BolloLookupSession::answerPageMessage(const QByteArray &page)
+{
+    const QString text = answerPageText(page);
     if (text.contains(QLatin1String("Targa non trovata")))
         return {kError, QStringLiteral("Targa o categoria di veicolo\nnon corretti.")};
     if (text.contains(QStringLiteral("Il servizio è disponibile dal lunedì alla domenica dalle ore 7.00 alle ore 24.00")))
@@ -107,14 +154,15 @@ void BolloLookupSession::httpBolloGetterDataObtained(HttpBolloInfoGetterByPlate 
         return;
     }
 
-    m_result.clear();
-    m_awaitingResult = true;
-    DriverInfoManager::instance()->httpBolloGetterDataObtained(getter, data);
-    m_awaitingResult = false;
-
-    if (m_result == QLatin1String("bolloInfoChanged") || m_result == QLatin1String("bolloInfoNotChanged")) {
+    m_lookupResult = BolloLookupResult();
+    {
+        // The manager's result handling runs inside this call.
+        ResultObserver observer(&m_lookupResult, m_plate);
+        DriverInfoManager::instance()->httpBolloGetterDataObtained(getter, data);
+    }
+    if (m_lookupResult.isStored()) {
         m_client.reset();
-        emit succeeded(m_result == QLatin1String("bolloInfoChanged"));
+        emit succeeded(m_lookupResult.changed());
         return;
     }
     // Not a readable answer page: ask again with a new image check while attempts are left.
@@ -130,7 +178,10 @@ void BolloLookupSession::httpBolloGetterDataObtained(HttpBolloInfoGetterByPlate 
 
 void BolloLookupSession::httpBolloGetterConnectionError(HttpBolloInfoGetterByPlate *getter, const QString &plate)
 {
-    DriverInfoManager::instance()->httpBolloGetterConnectionError(getter, plate);
+    {
+        ResultObserver observer(&m_lookupResult, plate);
+        DriverInfoManager::instance()->httpBolloGetterConnectionError(getter, plate);
+    }
     finishWithFailure(kError, QStringLiteral("Impossibile contattare il servizio dell'Agenzia delle Entrate."));
 }
 

@@ -8,6 +8,18 @@
 
 #include <memory>
 
+// What became of an answer page handed to the driver-data manager's result handling.
+struct BolloLookupResult {
+    // The manager's outcome: "bolloInfoChanged", "bolloInfoNotChanged", "bolloByPlateDataError",
+    // or "connectionErrorNotification" when the agency could not be reached; empty when none came.
+    QString notification;
+    // The stored record's plate (as the page writes it); the lookup's plate when nothing was stored.
+    QString plate;
+
+    bool isStored() const;
+    bool changed() const { return notification == QLatin1String("bolloInfoChanged"); }
+};
+
 // One tax lookup with its image check, without a web view: loads the agency's form page and its
 // image check, posts the calculation form with the characters the user typed, recognises the
 // agency's own messages on the answer page and hands any other page to the driver-data manager,
@@ -41,8 +53,19 @@ public:
     void httpBolloGetterConnectionError(HttpBolloInfoGetterByPlate *getter, const QString &plate) override;
     void userFeedbackTimeout() override;
 
+    // The outcome so far: after succeeded() the stored record's plate; after failed() what the
+    // manager reported, if anything.
+    BolloLookupResult result() const { return m_lookupResult; }
+
     // The agency's message on an answer page, as {title, message}; empty when there is none.
     static QStringList answerPageMessage(const QByteArray &page);
+    // The text of an answer page in its declared character set (UTF-8 when it declares none or
+    // one unknown here; bytes that are not UTF-8 after all are read as Latin-1).
+    static QString answerPageText(const QByteArray &page);
+    // Hands an answer page obtained elsewhere (a page saved from the browser, in its own
+    // character set) to the manager's result handling, which stores the record and posts the
+    // outcome before this returns.
+    static BolloLookupResult importAnswerPage(const QString &plate, int category, const QByteArray &page);
 
 signals:
     // A new image check to show; `attempt` is 1 for the first one.
@@ -64,8 +87,7 @@ private:
     int m_category;
     int m_attemptsLeft = maxAttempts;
     bool m_showRetryNotice = false;
-    bool m_awaitingResult = false;
-    QString m_result;
+    BolloLookupResult m_lookupResult;
     BolloCaptchaLoader m_loader;
     std::shared_ptr<HttpBolloInfoGetterByPlate> m_client;
 };

@@ -15,3 +15,13 @@ std::optional<QDate> nextBolloPaymentEstimate(const BolloByPlatePageData &data)
         DbManager::getNextEstimateBolloPaymentDate(start, DbManager::validityMonthsForBollo(data.mesiValidita));
     return next.date();
 }
+
+BolloRecordStatus BolloRecordStatus::of(const BolloByPlatePageData &data)
+{
+    DbManager *db = DbManager::instance();
+    BolloRecordStatus status;
+    status.lastUpdateDate = db->getLastUpdateDateForBolloInfoForPlate(data.plate);
+    status.isPaid = db->isBolloPaidForData(data, paidEpsilonDays);
+    status.nextPaymentEstimate = nextBolloPaymentEstimate(data);
+    return status;
+}

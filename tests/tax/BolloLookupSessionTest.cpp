@@ -7,6 +7,7 @@
 #include "core/NotificationCenter.h"
 #include "store/DbManager.h"
 #include "portal/BolloLookupSession.h"
+#include "records/BolloByPlatePageData.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -212,4 +213,46 @@ TEST(BolloLookupSession, SilentAgencyIsAConnectionError)
     EXPECT_EQ(run.failures.size(), 1);
     EXPECT_TRUE(run.attempts.isEmpty());
     loadTestConfig(config.filePath("empty.ini"), {});
+}
+
+// A page saved from the browser keeps the agency's character set and its declaration (or has
+// none); what it holds is stored as the page shows it, and the outcome names the record's plate.
+TEST(BolloLookupSession, SavedAnswerPageInItsCharacterSet)
+{
+    TestDataDir dir;
+    const struct {
+        const char *charset;
+        QByteArray region; // "FORLÌ-CESENA" in that character set
+        const char *outcome;
+    } cases[] = {
+        {"iso-8859-1", QByteArray("FORL\xCC-CESENA"), "bolloInfoChanged"},
+        {"windows-1252", QByteArray("FORL\xCC-CESENA"), "bolloInfoNotChanged"},
+        {"utf-8", QString::fromUtf8("FORLÌ-CESENA").toUtf8(), "bolloInfoNotChanged"},
+        {nullptr, QByteArray("FORL\xCC-CESENA"), "bolloInfoNotChanged"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.charset ? c.charset : "no declaration");
+        QByteArray page = readFixture("risposta_bollo.html");
+        if (c.charset)
+            page.replace("charset=utf-8", QByteArray("charset=") + c.charset);
+        else
+            page.replace("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />", "");
+        page.replace(">LOMBARDIA<", ">" + c.region + "<");
+
+        const BolloLookupResult result = BolloLookupSession::importAnswerPage("ab123cd", 0, page);
+        EXPECT_EQ(result.notification, c.outcome);
+        EXPECT_EQ(result.plate, "AB123CD");
+        EXPECT_TRUE(result.isStored());
+        const std::optional<BolloByPlatePageData> stored = DbManager::instance()->getBolloInfoByPlate("AB123CD");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->region, QString::fromUtf8("Forlì-cesena"));
+    }
+
+    QByteArray broken = readFixture("risposta_bollo.html");
+    broken.replace("<span class=\"out4\">31/01/2013</span>", "");
+    const BolloLookupResult result = BolloLookupSession::importAnswerPage("ab123cd", 0, broken);
+    EXPECT_EQ(result.notification, "bolloByPlateDataError");
+    EXPECT_EQ(result.plate, "ab123cd");
+    EXPECT_FALSE(result.isStored());
+    EXPECT_FALSE(result.changed());
 }

@@ -3,7 +3,8 @@
 
 Each folder of src/ may include its own headers and those of the folders listed for it here;
 anything else is an arrow pointing up or sideways. Also checks that libxml2 stays inside web/
-(only its .cpp files include it) and that the plate engine includes no Qt header.
+(only its .cpp files include it), that the plate engine includes no Qt header and that no file
+of the command-line tool grows past CLI_MAX_LINES lines.
 Usage: layers.py SRC_DIR  (exit status 1 and one line per fault when the tree breaks a rule)
        layers.py --self-test (checks the checker on a small tree with one fault of each kind)
 """
@@ -31,6 +32,9 @@ ALLOWED["ui"] = SUBSYSTEMS
 ALLOWED["cli"] = SUBSYSTEMS
 ALLOWED["app"] = SUBSYSTEMS | {"ui"}
 
+# The command-line tool only parses options, calls the libraries and prints: its files stay short.
+CLI_MAX_LINES = 200
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
@@ -43,7 +47,10 @@ def check(src: pathlib.Path) -> list:
         if folder not in ALLOWED:
             faults.append(f"{path}: folder '{folder}' has no place in the layer table")
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        lines = path.read_text(encoding="utf-8").splitlines()
+        if folder == "cli" and len(lines) > CLI_MAX_LINES:
+            faults.append(f"{path}: {len(lines)} lines in a command file (at most {CLI_MAX_LINES})")
+        for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
@@ -70,6 +77,7 @@ def self_test() -> int:
         "anpr/X.cpp": '#include <QImage>\n#include <opencv2/core.hpp>\n',  # Qt in the engine
         "extra/E.cpp": '\n',                                   # unknown folder
         "app/M.cpp": '#include "ui/U.h"\n#include "cli/C.h"\n',  # cli is not below app
+        "cli/Long.cpp": "\n" * 201,                          # logic left in the CLI
     }
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp) / "src"
@@ -77,7 +85,7 @@ def self_test() -> int:
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text, encoding="utf-8")
         faults = check(root)
-    expected = ["records/R.h", "tax/T.cpp", "web/W.h", "scanner/S.cpp", "anpr/X.cpp", "extra/E.cpp", "app/M.cpp:2"]
+    expected = ["records/R.h", "tax/T.cpp", "web/W.h", "scanner/S.cpp", "anpr/X.cpp", "extra/E.cpp", "app/M.cpp:2", "cli/Long.cpp"]
     missing = [e for e in expected if not any(e in f for f in faults)]
     extra = len(faults) - len(expected)
     for fault in faults:

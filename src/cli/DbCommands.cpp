@@ -49,6 +49,10 @@ int dbStatus(CliContext &ctx)
         ctx.out << "  " << t.toObject().value("nome").toString() << ": " << cols.join(", ") << Qt::endl;
     }
     ctx.out << "Categorie di spesa: " << categories.size() << Qt::endl;
+    for (const auto &c : std::as_const(categories))
+        ctx.out << "  " << c.toObject().value("id").toInteger() << " " << c.toObject().value("nome").toString() << Qt::endl;
+    if (db->isReadOnly())
+        ctx.out << "Sola lettura: " << db->openError() << Qt::endl;
     return 0;
 }
 
@@ -59,7 +63,8 @@ QList<CliCommand> dbCommands()
 {
     return {
         {"db status", "db status [--json]",
-         "Mostra il percorso del database, la versione dello schema, le tabelle e le colonne", dbStatus},
+         "Mostra il percorso del database, la versione dello schema, le tabelle, le colonne e le categorie di spesa",
+         dbStatus},
     };
 }
 

@@ -5,9 +5,17 @@
 #include "cli/CliCommand.h"
 
 #include "portal/BolloLookupSession.h"
+#include "records/BolloByPlatePageData.h"
+#include "store/DbManager.h"
 #include "tax/HttpBolloInfoGetterByPlate.h"
 
 namespace TaxCli {
+
+// Whether the plate has a stored record (the page's plate may differ in case).
+inline bool hasRecord(const QString &plate)
+{
+    return DbManager::instance()->getBolloInfoByPlate(plate).has_value();
+}
 
 // --category N: 0 autoveicolo, 1 motoveicolo, 2 rimorchio (0 when not given).
 inline bool takeCategory(CliContext &ctx, int *category)
@@ -28,17 +36,25 @@ inline QString categoryError()
     return QStringLiteral("Categoria non valida: usare 0 (autoveicolo), 1 (motoveicolo) o 2 (rimorchio).");
 }
 
-// Prints what became of an answer page; 0 when a record was stored.
-inline int reportOutcome(CliContext &ctx, const BolloLookupResult &outcome)
+// Prints what became of an answer page; 0 when a record was stored. `wasStored`: the plate had a
+// record before.
+inline int reportOutcome(CliContext &ctx, const BolloLookupResult &outcome, bool wasStored)
 {
     QString message;
     int status = 0;
-    if (outcome.notification == QLatin1String("bolloInfoChanged")) {
+    if (outcome.notification == QLatin1String("bolloInfoChanged") && !wasStored) {
+        message = QStringLiteral("Dati del bollo salvati per la targa %1: prima ricerca per questa targa.").arg(outcome.plate);
+    } else if (outcome.notification == QLatin1String("bolloInfoChanged")) {
         message = QStringLiteral("Dati del bollo salvati per la targa %1: alcuni dati modificati dall'ultimo aggiornamento.")
                       .arg(outcome.plate);
     } else if (outcome.notification == QLatin1String("bolloInfoNotChanged")) {
         message = QStringLiteral("Dati del bollo aggiornati per la targa %1: nessuna modifica dall'ultimo aggiornamento.")
                       .arg(outcome.plate);
+    } else if (outcome.saveFailed) {
+        message = QStringLiteral("I dati del bollo della targa %1 non sono stati salvati: il database non li ha accettati "
+                                 "(i dati precedenti restano).")
+                      .arg(outcome.plate);
+        status = 1;
     } else if (outcome.notification == QLatin1String("bolloByPlateDataError")) {
         message = QStringLiteral("La pagina ricevuta non contiene i dati del bollo della targa %1 (codice di sicurezza, "
                                  "targa o categoria non corretti).")
@@ -49,7 +65,8 @@ inline int reportOutcome(CliContext &ctx, const BolloLookupResult &outcome)
         status = 1;
     }
     if (ctx.json) {
-        ctx.printJson(QJsonObject{{"plate", outcome.plate}, {"esito", outcome.notification}, {"messaggio", message}});
+        ctx.printJson(QJsonObject{{"plate", outcome.plate}, {"esito", outcome.notification}, {"messaggio", message},
+                                  {"nuova", outcome.isStored() && !wasStored}});
     } else if (status == 0) {
         ctx.out << message << Qt::endl;
     } else {

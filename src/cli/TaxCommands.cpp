@@ -7,6 +7,8 @@
 #include "portal/BolloLookupSession.h"
 #include "records/BolloByPlatePageData.h"
 #include "store/DbManager.h"
+#include "tax/BolloDetails.h"
+#include "tax/BolloInfoByPlatePage.h"
 #include "tax/BolloNextPayment.h"
 
 #include <QDateTime>
@@ -37,6 +39,12 @@ QJsonObject recordJson(const BolloByPlatePageData &data)
     return object;
 }
 
+// A plate as typed or as a page writes it: no blanks, upper case.
+QString normalizedPlate(const QString &plate)
+{
+    return plate.simplified().remove(QLatin1Char(' ')).toUpper();
+}
+
 std::optional<BolloByPlatePageData> findRecord(const QString &plate, QString *storedPlate = nullptr)
 {
     DbManager *db = DbManager::instance();
@@ -55,16 +63,23 @@ int taxImport(CliContext &ctx)
     bool haveFile = false;
     const QString file = ctx.takeOption(QStringLiteral("--html"), &haveFile);
     if (ctx.args.size() != 1 || !haveFile)
-        return ctx.fail(QStringLiteral("Uso: tax import TARGA --category N --html FILE"), 2);
+        return ctx.fail(QStringLiteral("Uso: tax import TARGA [--category N] --html FILE"), 2);
     const QString plate = ctx.args.first();
 
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return ctx.fail(QStringLiteral("Impossibile leggere il file: %1").arg(file));
-    const BolloLookupResult outcome = BolloLookupSession::importAnswerPage(plate, category, input.readAll());
+    const QByteArray page = input.readAll();
+    // A page of another plate is never stored under it.
+    const std::optional<BolloByPlatePageData> record = BolloInfoByPlatePage(page).parse();
+    if (record && normalizedPlate(record->plate) != normalizedPlate(plate))
+        return ctx.fail(QStringLiteral("La pagina è della targa %1, non della targa %2: nessun dato memorizzato.")
+                            .arg(record->plate.simplified(), plate));
+    const bool wasStored = record && hasRecord(record->plate);
+    const BolloLookupResult outcome = BolloLookupSession::importAnswerPage(plate, category, page);
     if (outcome.notification.isEmpty())
         return ctx.fail(QStringLiteral("Nessun esito per la targa %1.").arg(plate));
-    return reportOutcome(ctx, outcome);
+    return reportOutcome(ctx, outcome, wasStored);
 }
 
 int taxShow(CliContext &ctx)
@@ -79,13 +94,16 @@ int taxShow(CliContext &ctx)
         ctx.printJson(object);
         return 0;
     }
-    for (const QString &name : BolloByPlatePageData::fieldNames())
-        ctx.out << name << ": " << object.value(name).toString() << Qt::endl;
-    const QJsonValue updated = object.value("lastUpdateDateLocal");
-    ctx.out << "lastUpdateDate: " << (updated.isNull() ? QStringLiteral("ND") : updated.toString()) << Qt::endl;
-    ctx.out << "isBolloPaid: " << (object.value("isBolloPaid").toBool() ? "sì" : "no") << Qt::endl;
-    const QJsonValue next = object.value("nextPaymentEstimate");
-    ctx.out << "nextPaymentEstimate: " << (next.isNull() ? QStringLiteral("ND") : next.toString()) << Qt::endl;
+    const BolloDetails details = BolloDetails::of(*data, BolloRecordStatus::of(*data));
+    const auto printRows = [&ctx](const QList<BolloDetailRow> &rows) {
+        for (const BolloDetailRow &r : rows)
+            ctx.out << "  " << r.caption << ": " << r.value << (r.warning ? " (!)" : "") << Qt::endl;
+    };
+    ctx.out << "Dettagli Bollo" << (details.paid ? " - Segnato come pagato" : "") << Qt::endl;
+    printRows(details.payment);
+    ctx.out << "Dettagli Veicolo" << Qt::endl;
+    printRows(details.vehicle);
+    ctx.out << (details.lastUpdate.isEmpty() ? QStringLiteral("Ultimo aggiornamento: ND") : details.lastUpdate) << Qt::endl;
     return 0;
 }
 
@@ -131,7 +149,10 @@ int taxRemove(CliContext &ctx)
         if (!db->isBolloDataPresentForPlate(plate))
             return ctx.fail(QStringLiteral("Nessun dato sul bollo per la targa %1.").arg(ctx.args.first()));
     }
-    db->removeBolloDataForPlate(plate);
+    if (!db->removeBolloDataForPlate(plate))
+        return ctx.fail(QStringLiteral("Impossibile rimuovere i dati del bollo della targa %1: il database non ha accettato "
+                                       "la modifica.")
+                            .arg(plate));
     if (ctx.json)
         ctx.printJson(QJsonObject{{"plate", plate}, {"rimossa", true}});
     else
@@ -142,7 +163,7 @@ int taxRemove(CliContext &ctx)
 QList<CliCommand> taxCommands()
 {
     return {
-        {"tax import", "tax import TARGA --category N --html FILE",
+        {"tax import", "tax import TARGA [--category N] --html FILE",
          "Legge una pagina di risposta salvata dell'Agenzia delle Entrate e memorizza i dati del bollo", taxImport},
         {"tax show", "tax show TARGA [--json]",
          "Mostra i dati del bollo di una targa, lo stato del pagamento e la stima del prossimo pagamento", taxShow},

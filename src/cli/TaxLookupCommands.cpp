@@ -40,13 +40,14 @@ int taxLookup(CliContext &ctx)
         return ctx.fail(categoryError(), 2);
     const QString captchaFile = ctx.takeOption(QStringLiteral("--captcha-file"));
     if (ctx.args.size() != 1)
-        return ctx.fail(QStringLiteral("Uso: tax lookup TARGA --category N [--captcha-file FILE]"), 2);
+        return ctx.fail(QStringLiteral("Uso: tax lookup TARGA [--category N] [--captcha-file FILE]"), 2);
     const QString plate = ctx.args.first().trimmed().toUpper();
     if (plate.size() <= 3)
         return ctx.fail(QStringLiteral("Inserire la targa."), 2);
 
     // Form page and image check, the characters typed on standard input, the direct route; an
     // unreadable answer brings a new image (three attempts in all).
+    const bool wasStored = hasRecord(plate);
     BolloLookupSession session(plate, category);
     QEventLoop loop;
     QString failure;
@@ -94,13 +95,13 @@ int taxLookup(CliContext &ctx)
 
     if (!failure.isEmpty())
         return ctx.fail(failure.simplified());
-    return reportOutcome(ctx, session.result());
+    return reportOutcome(ctx, session.result(), wasStored);
 }
 
 QList<CliCommand> taxLookupCommands()
 {
     return {
-        {"tax lookup", "tax lookup TARGA --category N [--captcha-file FILE]",
+        {"tax lookup", "tax lookup TARGA [--category N] [--captcha-file FILE]",
          "Richiede i dati del bollo all'Agenzia delle Entrate: salva l'immagine di verifica e legge i caratteri "
          "dallo standard input (tre tentativi)",
          taxLookup},

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 
 #include "core/StartupOptions.h"
+#include "store/DbManager.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -10,6 +11,19 @@
 #include <cstdio>
 
 namespace {
+
+// The command lines, usage in the first column; a usage too long for it puts its help on the next
+// line, under the column.
+void printCommands(QTextStream &out, const QList<CliCommand> &commands)
+{
+    constexpr int kColumn = 46;
+    for (const CliCommand &c : commands) {
+        if (c.usage.size() <= kColumn - 2)
+            out << "  " << c.usage.leftJustified(kColumn - 2) << " " << c.help << "\n";
+        else
+            out << "  " << c.usage << "\n" << QString(kColumn + 1, QLatin1Char(' ')) << c.help << "\n";
+    }
+}
 
 void printHelp(QTextStream &out, const QList<CliCommand> &commands)
 {
@@ -21,9 +35,26 @@ void printHelp(QTextStream &out, const QList<CliCommand> &commands)
         << "  --verbose            mostra anche i messaggi di diagnostica (motorina.*)\n"
         << "  --help               mostra questo aiuto\n\n"
         << "Comandi:\n";
-    for (const CliCommand &c : commands)
-        out << "  " << c.usage.leftJustified(44) << " " << c.help << "\n";
+    printCommands(out, commands);
     out.flush();
+}
+
+// The commands whose first word is `group`.
+QList<CliCommand> groupCommands(const QList<CliCommand> &commands, const QString &group)
+{
+    QList<CliCommand> found;
+    for (const CliCommand &c : commands)
+        if (c.words.section(QLatin1Char(' '), 0, 0) == group)
+            found << c;
+    return found;
+}
+
+// Groups that work on the user's data file.
+bool usesStore(const QString &group)
+{
+    static const QStringList groups{QStringLiteral("db"), QStringLiteral("profile"), QStringLiteral("tax"),
+                                    QStringLiteral("deadlines"), QStringLiteral("costs"), QStringLiteral("demo")};
+    return groups.contains(group);
 }
 
 } // namespace
@@ -65,8 +96,25 @@ int main(int argc, char **argv)
         }
     }
     CliContext context{args.mid(chosenWords), json, out, err};
-    if (!chosen)
+    if (!chosen) {
+        // A group alone (or with a word it does not know) lists its own commands.
+        const QList<CliCommand> group = groupCommands(commands, args.first());
+        if (!group.isEmpty() && args.size() == 1) {
+            out << "Comandi di " << args.first() << ":\n";
+            printCommands(out, group);
+            out.flush();
+            return 2;
+        }
         return context.fail(QStringLiteral("Comando sconosciuto: %1 (vedi motorina-cli --help)").arg(args.join(' ')), 2);
+    }
+    if (usesStore(chosen->words.section(QLatin1Char(' '), 0, 0))) {
+        // A damaged file, or one another process holds, is never used: the command stops here.
+        DbManager *db = DbManager::instance();
+        if (!db->isOpen() && !db->openError().isEmpty())
+            return context.fail(db->openError(), 9);
+        if (db->isReadOnly())
+            err << db->openError() << Qt::endl;
+    }
     const int status = chosen->run(context);
     out.flush();
     err.flush();

@@ -32,6 +32,7 @@ public:
                     return;
                 result->notification = n.name;
                 result->plate = plate;
+                result->saveFailed = n.userInfo.value(QStringLiteral("saveFailed")).toBool();
             });
         }
     }

@@ -15,6 +15,8 @@ struct BolloLookupResult {
     QString notification;
     // The stored record's plate (as the page writes it); the lookup's plate when nothing was stored.
     QString plate;
+    // The page held a record, but the database did not take it (the previous record stays).
+    bool saveFailed = false;
 
     bool isStored() const;
     bool changed() const { return notification == QLatin1String("bolloInfoChanged"); }

@@ -78,7 +78,8 @@ void DriverInfoManager::httpBolloGetterDataObtained(HttpBolloInfoGetterByPlate *
     const std::optional<BolloByPlatePageData> stored = db->getBolloInfoByPlate(record->plate);
     if (!db->storeBolloInfosByPlate(*record)) {
         // Nothing was saved: the previous record (if any) stays, and the lookup failed.
-        center.post(QStringLiteral("bolloByPlateDataError"), this, {{kPlateDataKey, record->plate}});
+        center.post(QStringLiteral("bolloByPlateDataError"), this,
+                    {{kPlateDataKey, getter ? getter->plate() : record->plate}, {QStringLiteral("saveFailed"), true}});
         return;
     }
     db->updateExpirations();

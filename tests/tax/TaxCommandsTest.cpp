@@ -11,6 +11,7 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -230,4 +231,49 @@ TEST_F(TaxCli, LookupSavesTheImageAndPostsTheTypedCharacters)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(posted.isEmpty());
     loadTestConfig(m_dir.filePath("empty.ini"), {});
+}
+
+// A page of another plate is refused; the first import says it is new; the text display speaks
+// Italian with the page's white space collapsed.
+TEST_F(TaxCli, ImportChecksThePlateAndShowSpeaksItalian)
+{
+    CliResult r = cli({"tax", "import", "ZZ999ZZ", "--html", m_page});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("AB123CD")) << r.err.constData();
+    r = cli({"--json", "tax", "list"});
+    EXPECT_TRUE(r.json().array().isEmpty()) << r.out.constData();
+
+    r = cli({"tax", "import", "ab123cd", "--html", m_page});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("prima ricerca")) << r.out.constData();
+    r = cli({"tax", "import", "AB123CD", "--html", m_page});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("nessuna modifica")) << r.out.constData();
+
+    r = cli({"tax", "show", "AB123CD"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString text = QString::fromUtf8(r.out);
+    for (const char *line : {"Dettagli Bollo", "  Termine Pagamento Bollo Ufficiale: 31/01/2013", "  Da pagare: 180,76 €",
+                             "Dettagli Veicolo", "  Targa: AB123CD", "  Regione: Lombardia", "  Portata: ND", "  Direttiva ambientale: Euro 4\n",
+                             "Ultimo aggiornamento: "})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("  Uso: Proprio Privato\n"))) << text.toStdString();
+    for (const char *key : {"vehicleType", "horses", "axis", "mesiValidita"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(key))) << key;
+}
+
+// A group typed alone lists its own commands; the status lists the cost categories by id.
+TEST_F(TaxCli, GroupAloneAndStatusCategories)
+{
+    for (const char *group : {"tax", "costs", "deadlines", "profile", "plate", "stolen", "db", "violations"}) {
+        const CliResult r = cli({group});
+        EXPECT_EQ(r.exitCode, 2) << group;
+        EXPECT_TRUE(r.out.startsWith(QByteArray("Comandi di ") + group + ":\n")) << r.out.constData();
+        EXPECT_TRUE(r.out.contains(QByteArray("  ") + group + " ")) << r.out.constData();
+        EXPECT_FALSE(r.err.contains("sconosciuto")) << r.err.constData();
+    }
+    const CliResult r = cli({"db", "status"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("Categorie di spesa: 7\n  1 Carburante\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("  7 Altro\n")) << r.out.constData();
 }

@@ -8,7 +8,6 @@
 #include "app/GuidabookAppDelegate.h"
 #include "app/SharedGuiStyle.h"
 #include "reference/ViolationsDbManager.h"
-#include "ui/UiRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +42,10 @@ protected:
     static void SetUpTestSuite()
     {
         engine = new QQmlEngine;
-        registerUiTypes();
         static SharedGuiStyle style;
         static GuidabookAppDelegate delegate;
-        qmlRegisterSingletonInstance("Motorina", 1, 0, "SharedGuiStyle", &style);
-        qmlRegisterSingletonInstance("Motorina", 1, 0, "AppDelegate", &delegate);
+        QmlInstance<SharedGuiStyle>::set(&style);
+        QmlInstance<GuidabookAppDelegate>::set(&delegate);
     }
 
     static void TearDownTestSuite()

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Motorina
+import Motorina.Style
+import Motorina.App
 
 // The tab shell: a phone-like portrait window, tab bar at the bottom, one StackView per tab.
 // With more tabs than the bar holds, the first four stay and "Altro" lists the rest.

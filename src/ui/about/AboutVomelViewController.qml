@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.About
 
 // Info tab: product name and version, links, the maker's other apps.
 NavigationPage {
@@ -9,7 +10,7 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    AboutVomelViewController {
+    AboutVomelViewModel {
         id: controller
         onOpenOtherApps: {
             if (page.StackView.view)

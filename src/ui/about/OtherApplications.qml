@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.About
 
 // The maker's other apps; a row opens the app's page in the browser.
 NavigationPage {
@@ -9,7 +10,7 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    OtherApplications { id: controller }
+    OtherApplicationsViewModel { id: controller }
     StackView.onActivated: controller.viewWillAppear()
 
     ListView {

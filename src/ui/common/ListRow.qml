@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
+import Motorina.Style
 
 // A list row in the shared look: alternating background, optional image on the left, a title with
 // a detail line below ("subtitle" layout) and a mark on the right (disclosure, external site...).

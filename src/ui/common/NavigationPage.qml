@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
+import Motorina.Style
 
 // A screen inside a tab: dark red navigation bar with the title, a back button when the screen
 // was pushed, and an optional button on the right (image or text).

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.Reference
 
 // Forms tab: the official forms, each opened in the PDF viewer.
 NavigationPage {
@@ -9,7 +10,7 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    ModulisticaViewController {
+    ModulisticaViewModel {
         id: controller
         onOpenDocument: (path, pageIndex) => viewer.show(path, pageIndex)
         onDismissViewer: viewer.close()

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.Reference
 
 // One article: a grouped list with one section per paragraph; the balance button opens the
 // traffic code at the article's page.
@@ -20,7 +21,7 @@ NavigationPage {
     onRightButtonClicked: controller.openTrafficCode()
     background: Rectangle { color: "#efeff4" }
 
-    ViolationDetailViewController {
+    ViolationDetailViewModel {
         id: controller
         title: detailPage.title
         articleTitle: detailPage.articleTitle

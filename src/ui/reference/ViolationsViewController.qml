@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.Reference
 
 // Violations tab: the articles of the traffic code, searchable by free text.
 NavigationPage {
@@ -15,7 +16,7 @@ NavigationPage {
         controller.beginSearch()
     }
 
-    ViolationsViewController {
+    ViolationsViewModel {
         id: controller
         onOpenArticle: (properties) => {
             if (page.StackView.view)

@@ -18,12 +18,14 @@ set(MOTORINA_QML_IMPORT_DIR ${PROJECT_BINARY_DIR}/qml)
 set_property(GLOBAL PROPERTY MOTORINA_QML_FILES "")
 
 # motorina_qml_module(TARGET URI <uri> [RESOURCE_PATH <path>] [SOURCES ...] [QML_FILES ...]
-#                     [RESOURCES ...] [DEPS ...])
+#                     [RESOURCES ...] [DEPS ...] [DEPENDENCIES <uri>...])
 # Makes TARGET (created as a motorina_library when it does not exist yet) the backing library and
 # plugin of the QML module URI, version 1.0. C++ types join it with QML_ELEMENT & co. in their
-# headers (the headers must be among the target's sources).
+# headers (the headers must be among the target's sources). DEPENDENCIES names the QML modules
+# whose types the C++ types use (QtQuick for QColor and the other value types of QtQuick), for the
+# tools.
 function(motorina_qml_module target)
-  cmake_parse_arguments(ARG "" "URI;RESOURCE_PATH" "SOURCES;QML_FILES;RESOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI;RESOURCE_PATH" "SOURCES;QML_FILES;RESOURCES;DEPS;DEPENDENCIES" ${ARGN})
   if(NOT ARG_URI)
     message(FATAL_ERROR "motorina_qml_module(${target}): URI missing")
   endif()
@@ -54,6 +56,7 @@ function(motorina_qml_module target)
     NO_LINT
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES ${ARG_DEPENDENCIES}
   )
   # The library is a static plugin: its plugin class exports the static-plugin entry point that
   # the generated Q_IMPORT_PLUGIN object calls.

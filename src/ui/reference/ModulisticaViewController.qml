@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Reference
 

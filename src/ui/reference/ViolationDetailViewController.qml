@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -72,6 +74,7 @@ NavigationPage {
         }
 
         delegate: Item {
+            id: paragraph
             required property var modelData
             width: list.width
             height: section.height + 20 + (footerLabel.visible ? footerLabel.height + 6 : 0)
@@ -84,14 +87,14 @@ NavigationPage {
                 radius: 8
                 color: "white"
                 border.color: "#c8c7cc"
-                ViolationArticleDetailCell { id: cellItem; row: modelData }
+                ViolationArticleDetailCell { id: cellItem; row: paragraph.modelData }
             }
             Label {
                 id: footerLabel
-                visible: modelData.footer !== ""
+                visible: paragraph.modelData.footer !== ""
                 anchors { top: section.bottom; topMargin: 6; horizontalCenter: parent.horizontalCenter }
                 width: 300
-                text: modelData.footer
+                text: paragraph.modelData.footer
                 color: "#4c566c"
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter

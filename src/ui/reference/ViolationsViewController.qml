@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -9,10 +11,11 @@ NavigationPage {
     id: page
     navigationTitle: controller.title
     rightButtonIcon: SharedGuiStyle.imageUrl("search.png")
+    // The search field lives in the list's header, which answers this by taking the focus.
+    signal searchFieldFocusRequested()
     onRightButtonClicked: {
         list.positionViewAtBeginning()
-        if (list.headerItem)
-            list.headerItem.field.forceActiveFocus()
+        page.searchFieldFocusRequested()
         controller.beginSearch()
     }
 
@@ -54,10 +57,13 @@ NavigationPage {
         model: controller.rows
 
         header: Rectangle {
-            property alias field: searchField
             width: list.width
             height: controller.searchFieldHeight
             color: "#c9c9ce"
+            Connections {
+                target: page
+                function onSearchFieldFocusRequested() { searchField.forceActiveFocus() }
+            }
             TextField {
                 id: searchField
                 anchors { left: parent.left; right: cancel.left; verticalCenter: parent.verticalCenter; margins: 6 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -22,6 +20,10 @@ NavigationPage {
 
     StackView.onActivated: controller.viewWillAppear()
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "aboutList"
@@ -74,4 +76,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

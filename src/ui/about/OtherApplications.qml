@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Common
@@ -14,6 +12,10 @@ NavigationPage {
     OtherApplicationsViewModel { id: controller }
     StackView.onActivated: controller.viewWillAppear()
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "appList"
@@ -49,4 +51,5 @@ NavigationPage {
             color: "#4c566c"
         }
     }
+    // qmllint enable unqualified
 }

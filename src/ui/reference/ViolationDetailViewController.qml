@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -38,6 +36,10 @@ NavigationPage {
 
     PdfViewer { id: viewer }
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "paragraphList"
@@ -102,4 +104,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

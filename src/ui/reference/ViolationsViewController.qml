@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -48,6 +46,10 @@ NavigationPage {
 
     NumberAnimation { id: scrollAnimation; target: list; property: "contentY"; duration: 250 }
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "articleList"
@@ -122,4 +124,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -298,3 +298,27 @@ TEST_F(QmlPagesTest, SearchButtonFocusesTheSearchField)
     EXPECT_TRUE(field->property("focus").toBool());
     EXPECT_TRUE(controller->property("searching").toBool());
 }
+
+// Every module is found by its URI from anywhere (not only from its own pages), with its C++ types
+// and its pages as types.
+TEST_F(QmlPagesTest, ModulesImportByUri)
+{
+    const struct {
+        const char *uri;
+        const char *object;
+    } cases[] = {
+        {"Motorina.Reference", "ViolationsViewModel {}"},
+        {"Motorina.Reference", "ViolationArticleDetailCell {}"},
+        {"Motorina.About", "OtherApplicationsViewModel {}"},
+        {"Motorina.Common", "ListRow {}"},
+        {"Motorina.Style", "QtObject { property color bar: SharedGuiStyle.navigationBarColor }"},
+        {"Motorina.App", "QtObject { property int bar: AppDelegate.maxBarTabs }"},
+    };
+    for (const auto &c : cases) {
+        const QString qml = QStringLiteral("import QtQuick\nimport %1\n%2\n").arg(QLatin1String(c.uri), QLatin1String(c.object));
+        QQmlComponent component(engine);
+        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/probe.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << c.uri << " " << c.object << ": " << component.errorString().toStdString();
+    }
+}

@@ -6,7 +6,6 @@
 #include "core/PageViewReporter.h"
 #include "reference/ViolationsDbManager.h"
 #include "store/DbManager.h"
-#include "ui/UiRegistry.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -81,9 +80,9 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
         names << t.className;
     qCInfo(lcApp, "Tabs: %s", qPrintable(names.join(", ")));
 
-    registerUiTypes();
-    qmlRegisterSingletonInstance("Motorina", 1, 0, "SharedGuiStyle", new SharedGuiStyle(this));
-    qmlRegisterSingletonInstance("Motorina", 1, 0, "AppDelegate", this);
+    // The pages' singletons: this delegate and its shared style.
+    QmlInstance<SharedGuiStyle>::set(&m_style);
+    QmlInstance<GuidabookAppDelegate>::set(this);
     engine.load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "QmlInstance.h"
 #include "ScreenAwake.h"
+#include "SharedGuiStyle.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
 
@@ -20,15 +23,23 @@ struct TabInfo {
     QVariantMap toVariant() const;
 };
 
-// Starts the app and owns its tab layout.
+// Starts the app and owns its tab layout. In QML the singleton AppDelegate of Motorina.App: the
+// delegate that ran the launch (or the one handed over with QmlInstance<GuidabookAppDelegate>::set()).
 class GuidabookAppDelegate : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AppDelegate)
+    QML_SINGLETON
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(int maxBarTabs READ maxBarTabs CONSTANT)
 public:
     explicit GuidabookAppDelegate(QObject *parent = nullptr);
     ~GuidabookAppDelegate() override;
+
+    static GuidabookAppDelegate *create(QQmlEngine *qml, QJSEngine *js)
+    {
+        return QmlInstance<GuidabookAppDelegate>::create(qml, js);
+    }
 
     // Every tab the app knows, in bar order.
     static const QList<TabInfo> &knownTabs();
@@ -50,6 +61,7 @@ public:
 
 private:
     ScreenAwake m_screenAwake;
+    SharedGuiStyle m_style;
     QList<TabInfo> m_tabs;
     bool m_violationsOpened = false;
 };

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "QmlInstance.h"
+
 #include <QColor>
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 // The shared look of lists and bars: bar tint, alternate row colour and the row marks.
+// In QML the singleton SharedGuiStyle of Motorina.Style: the instance the app delegate hands over
+// with QmlInstance<SharedGuiStyle>::set().
 class SharedGuiStyle : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QColor navigationBarColor READ getDefaultNavigationBarColor CONSTANT)
     Q_PROPERTY(QColor cellAlternateColor READ getCellAlternateColor CONSTANT)
     Q_PROPERTY(QUrl cellDisclosure READ getDefaultCellDisclosureAccessory CONSTANT)
@@ -15,6 +22,8 @@ class SharedGuiStyle : public QObject
     Q_PROPERTY(QUrl facebookDisclosure READ getFacebookCellDisclosureAccessory CONSTANT)
 public:
     using QObject::QObject;
+
+    static SharedGuiStyle *create(QQmlEngine *qml, QJSEngine *js) { return QmlInstance<SharedGuiStyle>::create(qml, js); }
 
     static QColor getDefaultNavigationBarColor() { return QColor::fromRgbF(0.5f, 0.0f, 0.0f, 1.0f); }
     static QColor getCellAlternateColor() { return QColor::fromRgbF(1.0f, 0.95f, 0.95f, 1.0f); }

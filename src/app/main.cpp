@@ -87,8 +87,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    QQmlApplicationEngine engine;
+    // The delegate is the engine's AppDelegate singleton: it outlives the engine.
     GuidabookAppDelegate delegate;
+    QQmlApplicationEngine engine;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &GuidabookAppDelegate::willTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

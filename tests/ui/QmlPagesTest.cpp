@@ -8,7 +8,6 @@
 #include "app/GuidabookAppDelegate.h"
 #include "app/SharedGuiStyle.h"
 #include "reference/ViolationsDbManager.h"
-#include "ui/UiRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,11 +43,10 @@ protected:
     static void SetUpTestSuite()
     {
         engine = new QQmlEngine;
-        registerUiTypes();
         static SharedGuiStyle style;
         static GuidabookAppDelegate delegate;
-        qmlRegisterSingletonInstance("Motorina", 1, 0, "SharedGuiStyle", &style);
-        qmlRegisterSingletonInstance("Motorina", 1, 0, "AppDelegate", &delegate);
+        QmlInstance<SharedGuiStyle>::set(&style);
+        QmlInstance<GuidabookAppDelegate>::set(&delegate);
     }
 
     static void TearDownTestSuite()
@@ -263,4 +262,63 @@ TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)
     // A missing document shows the notice instead of failing.
     viewer->setProperty("filePath", QString());
     EXPECT_FALSE(viewer->property("available").toBool());
+}
+
+// The search button of the violations tab puts the focus in the search field of the list's header
+// and starts the search.
+TEST_F(QmlPagesTest, SearchButtonFocusesTheSearchField)
+{
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"));
+    ASSERT_TRUE(window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    ASSERT_TRUE(quickWindow);
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
+    QObject *page = stack->property("currentItem").value<QObject *>();
+    QObject *controller = nullptr;
+    for (QObject *child : page->findChildren<QObject *>())
+        if (QByteArray(child->metaObject()->className()) == "ViolationsViewController")
+            controller = child;
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(controller->property("searching").toBool());
+    // The header is a visual child of the list, found through the item tree.
+    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->inherits("QQuickTextField"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findField(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = findField(qobject_cast<QQuickItem *>(page))) != nullptr; }));
+    EXPECT_FALSE(field->property("focus").toBool());
+    QMetaObject::invokeMethod(page, "rightButtonClicked");
+    EXPECT_TRUE(field->property("focus").toBool());
+    EXPECT_TRUE(controller->property("searching").toBool());
+}
+
+// Every module is found by its URI from anywhere (not only from its own pages), with its C++ types
+// and its pages as types.
+TEST_F(QmlPagesTest, ModulesImportByUri)
+{
+    const struct {
+        const char *uri;
+        const char *object;
+    } cases[] = {
+        {"Motorina.Reference", "ViolationsViewModel {}"},
+        {"Motorina.Reference", "ViolationArticleDetailCell {}"},
+        {"Motorina.About", "OtherApplicationsViewModel {}"},
+        {"Motorina.Common", "ListRow {}"},
+        {"Motorina.Style", "QtObject { property color bar: SharedGuiStyle.navigationBarColor }"},
+        {"Motorina.App", "QtObject { property int bar: AppDelegate.maxBarTabs }"},
+    };
+    for (const auto &c : cases) {
+        const QString qml = QStringLiteral("import QtQuick\nimport %1\n%2\n").arg(QLatin1String(c.uri), QLatin1String(c.object));
+        QQmlComponent component(engine);
+        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/probe.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object) << c.uri << " " << c.object << ": " << component.errorString().toStdString();
+    }
 }

@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Motorina
+import Motorina.Style
+import Motorina.App
 
 // The tab shell: a phone-like portrait window, tab bar at the bottom, one StackView per tab.
 // With more tabs than the bar holds, the first four stay and "Altro" lists the rest.
@@ -57,13 +60,14 @@ ApplicationWindow {
                 anchors.fill: parent
                 model: window.moreTabs
                 delegate: ItemDelegate {
+                    id: moreRow
                     required property var modelData
                     required property int index
                     width: ListView.view.width
                     height: 44
                     text: modelData.title
                     icon.source: modelData.icon
-                    background: Rectangle { color: SharedGuiStyle.rowColor(index) }
+                    background: Rectangle { color: SharedGuiStyle.rowColor(moreRow.index) }
                     onClicked: window.currentTab = window.barTabs.length + index
                 }
             }
@@ -84,6 +88,7 @@ ApplicationWindow {
                 model: window.overflow ? window.barTabs.concat([{ "title": "Altro", "icon": SharedGuiStyle.imageUrl("more.png"), "more": true }])
                                        : window.barTabs
                 delegate: AbstractButton {
+                    id: tabButton
                     required property var modelData
                     required property int index
                     readonly property bool selected: modelData.more ? (window.currentTab < 0 || window.currentTab >= window.barTabs.length)
@@ -96,16 +101,16 @@ ApplicationWindow {
                         topPadding: 6
                         Image {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            source: modelData.icon
+                            source: tabButton.modelData.icon
                             width: 28; height: 28
                             fillMode: Image.PreserveAspectFit
-                            opacity: selected ? 1.0 : 0.55
+                            opacity: tabButton.selected ? 1.0 : 0.55
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.title
+                            text: tabButton.modelData.title
                             font.pixelSize: 10
-                            color: selected ? "#ffffff" : "#9a9a9a"
+                            color: tabButton.selected ? "#ffffff" : "#9a9a9a"
                         }
                     }
                 }

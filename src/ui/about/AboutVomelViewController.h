@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <QVariantList>
 
@@ -9,6 +10,8 @@
 class AboutVomelViewController : public QObject
 {
     Q_OBJECT
+    // In QML the page AboutVomelViewController.qml carries the screen's name, and this view model the one below.
+    QML_NAMED_ELEMENT(AboutVomelViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString sectionHeader READ sectionHeader CONSTANT)
     Q_PROPERTY(QVariantList rows READ rows CONSTANT)

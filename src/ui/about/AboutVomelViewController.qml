@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.About
 
 // Info tab: product name and version, links, the maker's other apps.
 NavigationPage {
@@ -9,7 +10,7 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    AboutVomelViewController {
+    AboutVomelViewModel {
         id: controller
         onOpenOtherApps: {
             if (page.StackView.view)
@@ -19,6 +20,10 @@ NavigationPage {
 
     StackView.onActivated: controller.viewWillAppear()
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "aboutList"
@@ -71,4 +76,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 // The list of the maker's other apps, read from the list the app carries.
 class OtherApplications : public QObject
 {
     Q_OBJECT
+    // In QML the page OtherApplications.qml carries the screen's name, and this view model the one below.
+    QML_NAMED_ELEMENT(OtherApplicationsViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString sectionHeader READ sectionHeader CONSTANT)
     Q_PROPERTY(QString sectionFooter READ sectionFooter CONSTANT)

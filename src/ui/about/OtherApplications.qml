@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Common
+import Motorina.About
 
 // The maker's other apps; a row opens the app's page in the browser.
 NavigationPage {
@@ -9,9 +9,13 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    OtherApplications { id: controller }
+    OtherApplicationsViewModel { id: controller }
     StackView.onActivated: controller.viewWillAppear()
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "appList"
@@ -47,4 +51,5 @@ NavigationPage {
             color: "#4c566c"
         }
     }
+    // qmllint enable unqualified
 }

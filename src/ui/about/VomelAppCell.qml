@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
+import Motorina.Style
 
 // One of the maker's apps: icon, name, description and the free badge.
 ItemDelegate {

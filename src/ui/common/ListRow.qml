@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
+import Motorina.Style
 
 // A list row in the shared look: alternating background, optional image on the left, a title with
 // a detail line below ("subtitle" layout) and a mark on the right (disclosure, external site...).
@@ -18,6 +18,8 @@ ItemDelegate {
     property int detailLines: 1
     property bool selectable: true
     property bool selected: false
+    readonly property bool hasImage: String(row.image) !== ""
+    readonly property bool hasAccessory: String(row.accessory) !== ""
 
     height: 44
     hoverEnabled: false
@@ -34,21 +36,20 @@ ItemDelegate {
     }
 
     contentItem: Item {
+        // No ids in here: the content item is built on demand, ids would force it at once.
         Image {
-            id: leftImage
-            visible: row.image.toString() !== ""
+            visible: row.hasImage
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
-            width: visible ? 40 : 0
+            width: row.hasImage ? 40 : 0
             height: 40
             source: row.image
             fillMode: Image.PreserveAspectFit
         }
         Column {
-            anchors {
-                left: leftImage.right; leftMargin: 10
-                right: mark.left; rightMargin: 6
-                verticalCenter: parent.verticalCenter
-            }
+            // Between the image (10 from the edge, then 10) and the mark (6, then 10 from the edge).
+            x: 10 + (row.hasImage ? 40 : 0) + 10
+            width: parent.width - x - 6 - (row.hasAccessory ? 20 : 0) - 10
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Label {
                 width: parent.width
@@ -71,9 +72,8 @@ ItemDelegate {
             }
         }
         Image {
-            id: mark
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            width: row.accessory.toString() !== "" ? 20 : 0
+            width: row.hasAccessory ? 20 : 0
             height: 20
             source: row.accessory
             fillMode: Image.PreserveAspectFit

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
+import Motorina.Style
 
 // A screen inside a tab: dark red navigation bar with the title, a back button when the screen
 // was pushed, and an optional button on the right (image or text).
@@ -49,13 +49,15 @@ Page {
 
         ToolButton {
             id: rightButton
-            visible: page.rightButtonIcon.toString() !== "" || page.rightButtonText !== ""
+            visible: String(page.rightButtonIcon) !== "" || page.rightButtonText !== ""
             enabled: page.rightButtonEnabled
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: rightButton.pressed ? "#40ffffff" : "transparent" }
+            // The text's width comes from rightTextMetrics: an id inside the content item would
+            // force it to be built at once.
             contentItem: Item {
-                implicitWidth: page.rightButtonText !== "" ? textLabel.implicitWidth : 28
+                implicitWidth: page.rightButtonText !== "" ? Math.ceil(rightTextMetrics.advanceWidth) : 28
                 implicitHeight: 28
                 Image {
                     anchors.fill: parent
@@ -65,7 +67,6 @@ Page {
                     opacity: rightButton.enabled ? 1.0 : 0.4
                 }
                 Label {
-                    id: textLabel
                     anchors.centerIn: parent
                     visible: page.rightButtonText !== ""
                     text: page.rightButtonText
@@ -74,6 +75,12 @@ Page {
                 }
             }
             onClicked: page.rightButtonClicked()
+        }
+        TextMetrics {
+            id: rightTextMetrics
+            font.family: rightButton.font.family
+            font.pixelSize: 15
+            text: page.rightButtonText
         }
     }
 }

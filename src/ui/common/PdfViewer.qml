@@ -29,6 +29,10 @@ Popup {
         open()
     }
 
+    // The loaded page uses this popup's id. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 does not apply reliably to components that
+    // other objects create (a list's header and footer are refused at run time).
+    // qmllint disable unqualified
     contentItem: Loader {
         active: popup.visible
         sourceComponent: PdfViewerPage {
@@ -40,4 +44,5 @@ Popup {
             }
         }
     }
+    // qmllint enable unqualified
 }

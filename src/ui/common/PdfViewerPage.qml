@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Pdf
-import Motorina
+import Motorina.Style
 
 // The PDF document viewer: shows a document file from a given page and tells its opener when the
 // user closes it. A missing document shows a notice instead.

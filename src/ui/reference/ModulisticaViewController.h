@@ -3,12 +3,15 @@
 #include "reference/ModulisticaItem.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 // The forms list: eleven official forms, each opened as a PDF document.
 class ModulisticaViewController : public QObject
 {
     Q_OBJECT
+    // In QML the page ModulisticaViewController.qml carries the screen's name, and this view model the one below.
+    QML_NAMED_ELEMENT(ModulisticaViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QVariantList rows READ rows CONSTANT)
     Q_PROPERTY(int rowHeight READ rowHeight CONSTANT)

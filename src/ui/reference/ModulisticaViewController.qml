@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Common
+import Motorina.Reference
 
 // Forms tab: the official forms, each opened in the PDF viewer.
 NavigationPage {
@@ -9,7 +11,7 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    ModulisticaViewController {
+    ModulisticaViewModel {
         id: controller
         onOpenDocument: (path, pageIndex) => viewer.show(path, pageIndex)
         onDismissViewer: viewer.close()

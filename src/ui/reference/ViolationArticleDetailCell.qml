@@ -11,44 +11,53 @@ Item {
     height: row.rowHeight !== undefined ? row.rowHeight : 100
     readonly property string family: row.fontFamily || ""
 
+    // The inline components get the font family from the cell that places them.
     component Caption: Label {
-        font.family: cell.family; font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter
+        id: caption
+        property string family
+        font.family: caption.family; font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter
     }
     // A value shrinks to fit its frame ("9-bis" in a 20-point-wide field).
     component Value: Label {
-        font.family: cell.family; font.pixelSize: 12; font.bold: true; color: "black"
+        id: value
+        property string family
+        font.family: value.family; font.pixelSize: 12; font.bold: true; color: "black"
         verticalAlignment: Text.AlignVCenter
         fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
     }
     component Points: Item {
+        id: points
         property string text
         property color colour
         property int size
+        property string family
         Label {  // black shadow, 1 point right and down
             x: 1; y: 1; width: parent.width; height: parent.height
-            text: parent.text; color: "black"; font.family: cell.family; font.pixelSize: parent.size; font.bold: true
+            text: points.text; color: "black"; font.family: points.family; font.pixelSize: points.size; font.bold: true
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
         Label {
             width: parent.width; height: parent.height
-            text: parent.text; color: parent.colour; font.family: cell.family; font.pixelSize: parent.size; font.bold: true
+            text: points.text; color: points.colour; font.family: points.family; font.pixelSize: points.size; font.bold: true
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
     }
 
-    Caption { x: 15; y: 10; width: 50; height: 20; text: "Comma:" }
-    Value { x: 65; y: 10; width: 20; height: 20; text: cell.row.paragraph || "" }
-    Caption { x: 96; y: 10; width: 45; height: 20; text: "Ipotesi:" }
-    Value { x: 141; y: 10; width: 25; height: 20; text: cell.row.hypothesis || "" }
+    Caption { x: 15; y: 10; width: 50; height: 20; family: cell.family; text: "Comma:" }
+    Value { x: 65; y: 10; width: 20; height: 20; family: cell.family; text: cell.row.paragraph || "" }
+    Caption { x: 96; y: 10; width: 45; height: 20; family: cell.family; text: "Ipotesi:" }
+    Value { x: 141; y: 10; width: 25; height: 20; family: cell.family; text: cell.row.hypothesis || "" }
     Points {
         objectName: "points"
         x: 176; y: 13; width: 55; height: 34; size: 34
+        family: cell.family
         text: cell.row.pointsText || ""
         colour: cell.row.pointsColor || "black"
     }
     Points {
         objectName: "newLicensePoints"
         x: 236; y: 8; width: 55; height: 34; size: 20
+        family: cell.family
         text: cell.row.newLicensePointsText || ""
         colour: cell.row.newLicensePointsColor || "black"
     }
@@ -60,7 +69,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    Caption { x: 15; y: 35; width: 100; height: 20; text: "In vigore:" }
+    Caption { x: 15; y: 35; width: 100; height: 20; family: cell.family; text: "In vigore:" }
     Label {
         x: 67; y: 38; width: 120
         height: cell.row.dateHeight || 15

@@ -4,12 +4,15 @@
 
 #include <QColor>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 // The article screen: one section per paragraph, the filter footer and the traffic-code button.
 class ViolationDetailViewController : public QObject
 {
     Q_OBJECT
+    // In QML the page ViolationDetailViewController.qml carries the screen's name, and this view model the one below.
+    QML_NAMED_ELEMENT(ViolationDetailViewModel)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString articleTitle READ articleTitle WRITE setArticleTitle NOTIFY articleTitleChanged)
     Q_PROPERTY(int articleId READ articleId WRITE setArticleId NOTIFY articleIdChanged)

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.Reference
 
 // One article: a grouped list with one section per paragraph; the balance button opens the
 // traffic code at the article's page.
@@ -20,7 +21,7 @@ NavigationPage {
     onRightButtonClicked: controller.openTrafficCode()
     background: Rectangle { color: "#efeff4" }
 
-    ViolationDetailViewController {
+    ViolationDetailViewModel {
         id: controller
         title: detailPage.title
         articleTitle: detailPage.articleTitle
@@ -35,6 +36,10 @@ NavigationPage {
 
     PdfViewer { id: viewer }
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "paragraphList"
@@ -71,6 +76,7 @@ NavigationPage {
         }
 
         delegate: Item {
+            id: paragraph
             required property var modelData
             width: list.width
             height: section.height + 20 + (footerLabel.visible ? footerLabel.height + 6 : 0)
@@ -83,14 +89,14 @@ NavigationPage {
                 radius: 8
                 color: "white"
                 border.color: "#c8c7cc"
-                ViolationArticleDetailCell { id: cellItem; row: modelData }
+                ViolationArticleDetailCell { id: cellItem; row: paragraph.modelData }
             }
             Label {
                 id: footerLabel
-                visible: modelData.footer !== ""
+                visible: paragraph.modelData.footer !== ""
                 anchors { top: section.bottom; topMargin: 6; horizontalCenter: parent.horizontalCenter }
                 width: 300
-                text: modelData.footer
+                text: paragraph.modelData.footer
                 color: "#4c566c"
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter
@@ -98,4 +104,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

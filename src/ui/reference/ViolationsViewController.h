@@ -3,6 +3,7 @@
 #include "reference/ViolationsDbManager.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -10,6 +11,8 @@
 class ViolationsViewController : public QObject
 {
     Q_OBJECT
+    // In QML the page ViolationsViewController.qml carries the screen's name, and this view model the one below.
+    QML_NAMED_ELEMENT(ViolationsViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)

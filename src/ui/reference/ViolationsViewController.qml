@@ -1,21 +1,23 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina
-import "../common"
+import Motorina.Style
+import Motorina.Common
+import Motorina.Reference
 
 // Violations tab: the articles of the traffic code, searchable by free text.
 NavigationPage {
     id: page
     navigationTitle: controller.title
     rightButtonIcon: SharedGuiStyle.imageUrl("search.png")
+    // The search field lives in the list's header, which answers this by taking the focus.
+    signal searchFieldFocusRequested()
     onRightButtonClicked: {
         list.positionViewAtBeginning()
-        if (list.headerItem)
-            list.headerItem.field.forceActiveFocus()
+        page.searchFieldFocusRequested()
         controller.beginSearch()
     }
 
-    ViolationsViewController {
+    ViolationsViewModel {
         id: controller
         onOpenArticle: (properties) => {
             if (page.StackView.view)
@@ -44,6 +46,10 @@ NavigationPage {
 
     NumberAnimation { id: scrollAnimation; target: list; property: "contentY"; duration: 250 }
 
+    // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
+    // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and
+    // footer ("Cannot instantiate bound component outside its creation context").
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "articleList"
@@ -53,10 +59,13 @@ NavigationPage {
         model: controller.rows
 
         header: Rectangle {
-            property alias field: searchField
             width: list.width
             height: controller.searchFieldHeight
             color: "#c9c9ce"
+            Connections {
+                target: page
+                function onSearchFieldFocusRequested() { searchField.forceActiveFocus() }
+            }
             TextField {
                 id: searchField
                 anchors { left: parent.left; right: cancel.left; verticalCenter: parent.verticalCenter; margins: 6 }
@@ -115,4 +124,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -104,7 +104,11 @@ void HttpBolloInfoGetterByPlate::getData()
     HttpExchange::Request request = formRequest(submitUrl());
     qCInfo(lcTax, "License Plate = %s", qPrintable(m_plate));
     request.body = buildBody(categoryToString(m_category).value_or(QString()), m_plate, m_captcha);
-    qCInfo(lcTax, "postString = %s", request.body.constData());
+    // The form as sent, but the characters of the image check (the user's answer) left out.
+    qCInfo(lcTax, "postString = %s",
+           buildBody(categoryToString(m_category).value_or(QString()), m_plate, QString())
+               .replace("inCaptchaChars=", "inCaptchaChars=***")
+               .constData());
     request.deadline = QDeadlineTimer(NetworkTimeouts::current().requestLimit);
     request.slowNotice = NetworkTimeouts::current().slowNotice;
 

@@ -9,6 +9,9 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -112,6 +115,28 @@ TEST(NetworkAccess, OneCookieJarForTheProcess)
     seenCookie.clear();
     fetch("/check");
     EXPECT_TRUE(seenCookie.isEmpty());
+}
+
+// The portal's login forwards from https to plain http: a cookie the server marked Secure stays
+// with the https addresses.
+TEST(NetworkAccess, SecureCookiesNeverGoOverPlainHttp)
+{
+    NetworkAccess::clearCookies();
+    QNetworkCookieJar *jar = NetworkAccess::manager().cookieJar();
+    const QUrl https(QStringLiteral("https://www.example.test/login"));
+    QNetworkCookie secure("SESSION", "s3cret");
+    secure.setSecure(true);
+    QNetworkCookie plain("LANG", "it");
+    ASSERT_TRUE(jar->setCookiesFromUrl({secure, plain}, https));
+    QStringList overHttp;
+    for (const QNetworkCookie &c : jar->cookiesForUrl(QUrl(QStringLiteral("http://www.example.test/next"))))
+        overHttp << QString::fromLatin1(c.name());
+    QStringList overHttps;
+    for (const QNetworkCookie &c : jar->cookiesForUrl(QUrl(QStringLiteral("https://www.example.test/next"))))
+        overHttps << QString::fromLatin1(c.name());
+    EXPECT_EQ(overHttp, QStringList{"LANG"});
+    EXPECT_TRUE(overHttps.contains("SESSION"));
+    NetworkAccess::clearCookies();
 }
 
 } // namespace

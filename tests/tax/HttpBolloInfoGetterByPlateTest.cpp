@@ -169,6 +169,33 @@ TEST_F(TaxClientTest, PostsTheFormAndDeliversTheAnswerPage)
               "User-Agent=Mozilla/5.0 (Macintosh; Intel Mac OS X 10.7; rv:10.0) Gecko/20100101 Firefox/10.0");
 }
 
+// The form line of the log leaves out the characters the user typed from the image check.
+TEST_F(TaxClientTest, LogNeverHoldsTheImageCheckAnswer)
+{
+    ShortTimeouts timeouts(5s, 5s, 10s);
+    LocalHttpServer server;
+    server.server().route(kSubmitPath, QHttpServerRequest::Method::Post, [&](const QHttpServerRequest &) {
+        return QHttpServerResponse("text/html", QByteArray("<html></html>"));
+    });
+    pointAt(server.baseUrl().toString());
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+    Recorder recorder;
+    HttpBolloInfoGetterByPlate client;
+    client.setDelegate(&recorder);
+    client.setPlate("AB123CD");
+    client.setCaptcha("Zq9xW");
+    client.getData();
+    const bool done = waitUntil([&] { return recorder.outcomes() > 0; });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(lines.filter("postString = ").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("postString = ").value(0).contains("inCaptchaChars=***"));
+    EXPECT_TRUE(lines.filter("Zq9xW").isEmpty()) << lines.join('\n').toStdString();
+}
+
 TEST_F(TaxClientTest, AnErrorPageIsStillAPage)
 {
     ShortTimeouts timeouts(5s, 5s, 10s);

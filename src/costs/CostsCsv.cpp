@@ -33,8 +33,12 @@ bool readNumber(QString text, double *value)
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     *value = text.toDouble(&ok);
-    return ok && std::isfinite(*value);
+    // Stored in single precision: a number that does not fit is no number.
+    return ok && std::isfinite(*value) && std::isfinite(static_cast<float>(*value));
 }
+
+// The fuel category: its entries feed the consumption analysis, which divides by the price.
+constexpr int kFuelCategoryId = 1;
 
 } // namespace
 
@@ -63,7 +67,8 @@ QString CostsCsv::exportText(const QString &plate, int *count)
             task.taskTypeName,
             QString::number(task.kms.value_or(0)),
             CostFormat::fixed(task.cost.value_or(0), 2),
-            CostFormat::fixed(task.costPerUnit.value_or(0), 3),
+            // No price recorded (stored as a negative number): an empty field.
+            task.costPerUnit.value_or(-1) < 0 ? QString() : CostFormat::fixed(*task.costPerUnit, 3),
             task.isFull.value_or(false) ? QStringLiteral("1") : QStringLiteral("0"),
             task.notes,
         };
@@ -171,6 +176,9 @@ bool CostsCsv::parse(QIODevice *device, const QList<MaintenanceTaskType> &catego
         double price = -1;
         if (!fields.at(4).trimmed().isEmpty() && !readNumber(fields.at(4), &price))
             return fail(line, QStringLiteral("prezzo al litro non valido \"%1\"").arg(fields.at(4)));
+        if (task.taskTypeId == kFuelCategoryId && !(price > 0))
+            return fail(line, QStringLiteral("prezzo al litro mancante o non positivo per il carburante \"%1\"")
+                                  .arg(fields.at(4)));
         task.costPerUnit = price;
 
         const QString full = fields.at(5).trimmed().toLower();
@@ -205,17 +213,23 @@ int CostsCsv::importFromFile(const QString &plate, const QString &path, QString 
     QList<MaintenanceTask> tasks;
     if (!parse(&file, db->getMaintenanceTaskTypes(), &tasks, error))
         return -1;
-    if (!tasks.isEmpty())
-        CostLog::ensureVehicle(plate);
+    // All rows or none: one transaction (which also makes a large file quick to store).
     int added = 0;
-    for (MaintenanceTask &task : tasks) {
-        task.vehiclePlate = plate;
-        if (!db->setMaintenanceTask(task)) {
-            if (error)
-                *error = QStringLiteral("Salvataggio interrotto dopo %1 costi").arg(added);
-            return -1;
+    const bool stored = db->inTransaction("Importing costs", [&] {
+        if (!tasks.isEmpty() && !CostLog::ensureVehicle(plate))
+            return false;
+        for (MaintenanceTask &task : tasks) {
+            task.vehiclePlate = plate;
+            if (!db->setMaintenanceTask(task))
+                return false;
+            ++added;
         }
-        ++added;
+        return true;
+    });
+    if (!stored) {
+        if (error)
+            *error = QStringLiteral("Salvataggio non riuscito: nessun costo importato");
+        return -1;
     }
     return added;
 }

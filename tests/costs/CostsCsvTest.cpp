@@ -7,10 +7,16 @@
 #include "CostsTestHelpers.h"
 #include "TestSupport.h"
 
+#include "costs/FuelAnalysisHelper.h"
+
 #include <QDateTime>
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -128,6 +134,11 @@ TEST(CostsCsvTest, AWrongLineImportsNothing)
         {"unterminated quote", header + good + "2012-04-01,1,5,40,1.6,1,\"aperta\n", "Riga 3: virgolette non chiuse"},
         {"a quoted line break keeps the line count",
          header + "2012-04-01,1,5,40,1.6,1,\"a\nb\"\n2012-04-01,1,5,40,1.6,x,\n", "Riga 4: serbatoio pieno"},
+        {"fuel without a price", header + good + "2012-04-02,Carburante,150,16,,0,\n", "Riga 3: prezzo al litro mancante"},
+        {"fuel with a price of 0", header + "2012-04-02,1,150,16,0,0,\n", "Riga 2: prezzo al litro mancante"},
+        {"fuel with a negative price", header + "2012-04-02,1,150,16,-1.6,0,\n", "Riga 2: prezzo al litro mancante"},
+        {"cost beyond single precision", header + good + "2012-04-02,Altro,150,1e39,,0,\n", "Riga 3: costo non valido"},
+        {"price beyond single precision", header + "2012-04-02,1,150,16,1e39,0,\n", "Riga 2: prezzo al litro non valido"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +155,81 @@ TEST(CostsCsvTest, AWrongLineImportsNothing)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Impossibile leggere il file"))) << qPrintable(error);
     EXPECT_FALSE(CostsCsv::exportToFile(QStringLiteral("AB123CD"), dir.filePath(QStringLiteral("no/such/dir/x.csv")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Impossibile scrivere il file"))) << qPrintable(error);
+}
+
+// Two full refills of 40 € at 1.600 €/L around a partial one of 16 €, 500 km apart: 35 L over
+// 500 km. The partial refill's price is what makes the figure right.
+TEST(CostsCsvTest, FuelFigureOfAnImportedLog)
+{
+    TestDataDir dir;
+    const QByteArray rows = "data,categoria,km,costo,prezzo_litro,pieno,note\n"
+                            "2012-04-01,Carburante,10000,40,1.600,1,\n"
+                            "2012-04-10,Carburante,10200,16,%PRICE%,0,\n"
+                            "2012-04-20,Carburante,10500,40,1.600,1,\n";
+    QString error;
+    QByteArray withoutPrice = rows;
+    withoutPrice.replace("%PRICE%", "");
+    EXPECT_EQ(CostsCsv::importFromFile("AB123CD", writeFile(dir.filePath("a.csv"), withoutPrice), &error), -1);
+    EXPECT_TRUE(error.startsWith("Riga 3: prezzo al litro mancante")) << qPrintable(error);
+    QByteArray withPrice = rows;
+    withPrice.replace("%PRICE%", "1.600");
+    ASSERT_EQ(CostsCsv::importFromFile("AB123CD", writeFile(dir.filePath("b.csv"), withPrice), &error), 3) << qPrintable(error);
+    const FuelConsumptionSummary summary =
+        FuelAnalysisHelper::consumptionSummary(DbManager::instance()->getFuelMaintenanceTasksForVehicle("AB123CD"));
+    ASSERT_TRUE(summary.hasData());
+    EXPECT_EQ(summary.litresPer100KmLabel, "7.0 L/100km");
+}
+
+// A cost without a recorded price per litre exports an empty field and reads back as none.
+TEST(CostsCsvTest, MissingPriceIsAnEmptyField)
+{
+    TestDataDir dir;
+    DbManager *db = DbManager::instance();
+    ASSERT_TRUE(db->setMaintenanceTask(makeTask("AB123CD", 5, localTime(2012, 4, 1, 12, 0), 2.5, 100, -1, false, QString())));
+    const QString text = CostsCsv::exportText("AB123CD");
+    EXPECT_TRUE(text.endsWith(",Parcheggio,100,2.50,,0,\n")) << qPrintable(text);
+    EXPECT_FALSE(text.contains("-1.000"));
+    QList<MaintenanceTask> entries;
+    QString error;
+    ASSERT_TRUE(CostsCsv::parse(text, db->getMaintenanceTaskTypes(), &entries, &error)) << qPrintable(error);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_LT(*entries[0].costPerUnit, 0);
+}
+
+// A write that fails half-way leaves nothing of the file; a file held for a moment by another
+// process is still imported whole; ten thousand rows go in one transaction.
+TEST(CostsCsvTest, ImportIsAllOrNothing)
+{
+    TestDataDir dir;
+    DbManager *db = DbManager::instance();
+    QByteArray text = "data,categoria,km,costo,prezzo_litro,pieno,note\n";
+    for (int i = 0; i < 10000; ++i)
+        text += QByteArray("2012-04-01,Altro,") + QByteArray::number(i) + ",1.50,,0,riga " + QByteArray::number(i) + "\n";
+    const QString file = writeFile(dir.filePath("big.csv"), text);
+    QString error;
+
+    // The 5,000th insert fails.
+    ASSERT_TRUE(db->execBatch("CREATE TRIGGER failLate BEFORE INSERT ON VehicleMaintenanceTasks WHEN NEW.Kms = 4999 "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_EQ(CostsCsv::importFromFile("AB123CD", file, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(db->getMaintenanceTasksForVehicle("AB123CD").isEmpty());
+    EXPECT_EQ(db->checkMaintenanceVehicleExists("AB123CD"), 0);
+    ASSERT_TRUE(db->execBatch("DROP TRIGGER failLate"));
+
+    // Another connection holds a write for a moment.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db->databasePath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Expirations WHERE 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread holder([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const int added = CostsCsv::importFromFile("AB123CD", file, &error);
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(added, 10000) << qPrintable(error);
+    EXPECT_EQ(db->getMaintenanceTasksForVehicle("AB123CD").size(), 10000);
 }
 
 } // namespace

@@ -8,10 +8,14 @@
 #include "portal/ProfileUpdate.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
+#include "store/PasswordVault.h"
 
 #include <QEventLoop>
 
 #include <cstdio>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +29,21 @@ enum ExitStatus {
     ExitData = 5,        // the portal's pages could not be read
 };
 
-// One line of standard input without its line end; nothing at end of input.
+// One line of standard input without its line end; nothing at end of input. On a terminal the
+// typed characters are not shown.
 std::optional<QString> readPasswordLine()
 {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved {};
+    const bool hidden = terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
     QByteArray line;
     int c;
     bool any = false;
@@ -37,6 +53,8 @@ std::optional<QString> readPasswordLine()
             break;
         line.append(char(c));
     }
+    if (hidden)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     if (!any)
         return std::nullopt;
     if (line.endsWith('\r'))
@@ -139,6 +157,8 @@ int profileUpdate(CliContext &ctx)
     }
     std::optional<QString> password = db->getPasswordForUser(userName);
     if (!password) {
+        if (!PasswordVault::lastError().isEmpty())
+            ctx.err << PasswordVault::lastError() << Qt::endl;
         ctx.err << "Nessuna password salvata leggibile per " << userName
                 << ": scriverla su una riga dello standard input." << Qt::endl;
         password = readPasswordLine();

@@ -1,6 +1,7 @@
 // motorina-cli: the app's core without a screen, for scripting and end-to-end checks.
 
 #include "cli/CliCommand.h"
+#include "cli/SafeOutput.h"
 
 #include "core/StartupOptions.h"
 #include "store/DbManager.h"
@@ -65,8 +66,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("motorina"));
     QCoreApplication::setOrganizationName(QStringLiteral("motorina"));
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    SafeOutput safeOut(stdout);
+    SafeOutput safeErr(stderr);
+    QTextStream out(&safeOut);
+    QTextStream err(&safeErr);
 
     StartupOptions options = StartupOptions::parse(app.arguments().mid(1));
     const QList<CliCommand> commands = CliRegistration::all();

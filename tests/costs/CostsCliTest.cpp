@@ -185,3 +185,4 @@ TEST_F(CostsCliTest, RefusedArguments)
 }
 
 } // namespace
+

@@ -157,3 +157,24 @@ TEST_F(DeadlineCli, ImportedAnswerPageGivesItsTaxDeadlineAndAfterCompletionOneEs
     EXPECT_TRUE(pending[0].toObject().value("whenLocal").toString().startsWith("2014-01-31T10:30:00"));
     EXPECT_EQ(list(true).size(), 1);
 }
+
+// Stored texts with terminal control sequences are printed escaped; JSON keeps the exact text.
+TEST_F(DeadlineCli, ControlCharactersNeverReachTheTerminal)
+{
+    const QString text = QStringLiteral("Tagliando \x1b]0;titolo rubato\x07 e \x1b[2J fine \u009b1m");
+    CliResult r = run({"deadlines", "add", "--date", "2030-05-01", "--description", text});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    r = run({"deadlines", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.out.contains('\x1b')) << r.out.constData();
+    EXPECT_FALSE(r.out.contains('\x07'));
+    EXPECT_FALSE(r.out.contains("\xc2\x9b"));
+    EXPECT_TRUE(r.out.contains("Tagliando \\x1b]0;titolo rubato\\x07 e \\x1b[2J fine \\u009b1m")) << r.out.constData();
+    r = run({"deadlines", "list", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.out.contains('\x1b'));
+    bool found = false;
+    for (const QJsonValue &v : r.json().array())
+        found = found || v.toObject().value("description").toString() == text;
+    EXPECT_TRUE(found) << r.out.constData();
+}

@@ -40,9 +40,10 @@ std::optional<QString> readPasswordLine()
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
+        // Echo off before the prompt shows, so that nothing typed after it is ever echoed.
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         std::fputs("Password: ", stderr);
         std::fflush(stderr);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     QByteArray line;
     int c;
@@ -54,7 +55,7 @@ std::optional<QString> readPasswordLine()
         line.append(char(c));
     }
     if (hidden)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!any)
         return std::nullopt;
     if (line.endsWith('\r'))

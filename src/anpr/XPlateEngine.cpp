@@ -74,6 +74,11 @@ std::string XPlateEngine::record(const XPlateResult &reading, bool voting, bool 
     }
     min_accuracy = smallest / 7.0f;
     avg_accuracy = total / 35.0f;
+    // Accuracies lie in [0, 1]: a frame without a voted reading has none.
+    if (!reading.valid || !voting || !(smallest <= 7.0f))
+        min_accuracy = 0.0f;
+    min_accuracy = std::clamp(min_accuracy, 0.0f, 1.0f);
+    avg_accuracy = std::clamp(avg_accuracy, 0.0f, 1.0f);
     valid = reading.valid;
     return std::string(plate_);
 }

@@ -1,5 +1,7 @@
 #include "anpr/XPlateReader.h"
 
+#include "anpr/XDiagnostics.h"
+
 #include <cctype>
 
 namespace {
@@ -40,7 +42,34 @@ bool XPlateReader::load_model(const std::string &path, std::string *error)
     if (!fresh.load_from_file(path, error))
         return false;
     load_config(fresh);
+    // A file that lacks what reading needs (a truncated or foreign file) is no model.
+    const std::string missing = missing_sections();
+    if (!missing.empty()) {
+        const std::string message = "Error, model file " + path + " is incomplete, missing: " + missing + "\n";
+        XDiagnostics::print("%s", message.c_str());
+        if (error)
+            *error = message;
+        return false;
+    }
     return true;
+}
+
+std::string XPlateReader::missing_sections() const
+{
+    std::string missing;
+    if (!classifier.pca())
+        missing += "pca";
+    // Every character a plate position can be read as.
+    const std::string needed = std::string(XAlphabet::letters) + XAlphabet::digits;
+    std::string seen;
+    for (const char c : needed) {
+        if (seen.find(c) != std::string::npos)
+            continue;
+        seen += c;
+        if (!classifier.network(c))
+            missing += std::string(missing.empty() ? "" : " ") + "ann_" + c;
+    }
+    return missing;
 }
 
 void XPlateReader::load_config(const XConfig &configuration)

@@ -43,6 +43,9 @@ public:
 
     // Reads the model file; false (with "Error, file not found: <path>\n" in `error`) when it
     // cannot be opened, the reader then keeps its empty configuration.
+    // The sections reading needs that the loaded model lacks ("pca", "ann_<c>"), blank-separated;
+    // empty when it is complete.
+    std::string missing_sections() const;
     bool load_model(const std::string &path, std::string *error = nullptr);
     // Uses an already filled configuration store.
     void load_config(const XConfig &configuration);

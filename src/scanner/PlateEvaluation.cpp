@@ -131,8 +131,17 @@ std::optional<PlateEvaluationResult> evaluate(XPlateEngine &engine, QIODevice *m
             ++result.unreadable;
             continue;
         }
+        // Only regular files that really lie inside the folder: no symbolic link, nothing it
+        // would lead to outside.
+        const QString path = folder + QLatin1Char('/') + file;
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile()
+            || !info.canonicalFilePath().startsWith(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/'))) {
+            ++result.unreadable;
+            continue;
+        }
         cv::Mat image;
-        if (!loadImage(folder + QLatin1Char('/') + file, &image)) {
+        if (!loadImage(path, &image)) {
             ++result.unreadable;
             continue;
         }

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,4 +149,34 @@ TEST(PlateEvaluation, FolderOfCrops)
     EXPECT_EQ(error, "manifest.csv deve avere le colonne file, plate e shape");
     EXPECT_FALSE(PlateEvaluation::evaluateFolder(engine, dir.filePath("nowhere"), &error));
     EXPECT_EQ(error, "Impossibile leggere " + dir.filePath("nowhere") + "/manifest.csv");
+}
+
+// Only regular files inside the folder are read: a symbolic link (to a file outside, to a folder
+// outside, or even to a file inside) counts as an unreadable row.
+TEST(PlateEvaluation, SymbolicLinksAreNotFollowed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const QString model = dir.filePath("model.cnf");
+    ASSERT_TRUE(writeText(model, QString::fromStdString(anprtest::random_model_text())));
+    XPlateEngine engine(model.toStdString(), std::string());
+    ASSERT_TRUE(toQImage(anprtest::rect_crop()).save(dir.filePath("rect.png")));
+    ASSERT_TRUE(toQImage(anprtest::rect_crop()).save(outside.filePath("secret.png")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(toQImage(anprtest::rect_crop()).save(dir.filePath("sub/inner.png")));
+    ASSERT_TRUE(QFile::link(outside.filePath("secret.png"), dir.filePath("to-outside.png")));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("outside-folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath("rect.png"), dir.filePath("to-inside.png")));
+    ASSERT_TRUE(writeText(dir.filePath("manifest.csv"), "file,plate,shape\n"
+                                                       "rect.png,AB123CD,rect\n"
+                                                       "sub/inner.png,AB123CD,rect\n"
+                                                       "to-outside.png,AB123CD,rect\n"
+                                                       "outside-folder/secret.png,AB123CD,rect\n"
+                                                       "to-inside.png,AB123CD,rect\n"));
+    QString error;
+    const std::optional<PlateEvaluationResult> result = PlateEvaluation::evaluateFolder(engine, dir.path(), &error);
+    ASSERT_TRUE(result) << error.toStdString();
+    EXPECT_EQ(result->all.total, 2);
+    EXPECT_EQ(result->unreadable, 3);
 }

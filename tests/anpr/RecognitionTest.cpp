@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <cstdlib>
+
+#include <fstream>
+
 #include <cmath>
 #include <functional>
 
@@ -348,7 +354,7 @@ TEST(XPlateEngineVote, InvalidFramesAndReset)
     Vote v = record(engine, XPlateResult());
     EXPECT_EQ(v.plate, "AB123CD"); // the text of before, not valid
     EXPECT_FALSE(v.valid);
-    EXPECT_NEAR(v.min_accuracy, 100000.0f / 7.0f, 1e-2);
+    EXPECT_EQ(v.min_accuracy, 0.0f); // accuracies lie in [0, 1]: no reading, none
     EXPECT_EQ(v.avg_accuracy, 0.0f);
     EXPECT_TRUE(engine.history().empty());
 
@@ -357,6 +363,7 @@ TEST(XPlateEngineVote, InvalidFramesAndReset)
     v = record(engine, reading("ZZ999ZZ"), false);
     EXPECT_EQ(v.plate, "ZZ999ZZ");
     EXPECT_EQ(v.avg_accuracy, 0.0f);
+    EXPECT_EQ(v.min_accuracy, 0.0f);
 }
 
 TEST(XPlateEngineScan, RefusesSmallImagesAndMissingModels)
@@ -378,6 +385,36 @@ TEST(XPlateEngineScan, RefusesSmallImagesAndMissingModels)
     ASSERT_TRUE(plate.has_value());
     EXPECT_EQ(*plate, "");
     EXPECT_FALSE(valid);
+}
+
+// A model file that lacks what reading needs (cut short, empty, not a model at all) is refused
+// with an error naming the file; the shipped model is complete.
+TEST(XPlateEngineScan, IncompleteModelFilesAreRefused)
+{
+    const char *resources = std::getenv("MOTORINA_RESOURCES_DIR");
+    ASSERT_NE(resources, nullptr);
+    const std::string shipped = std::string(resources) + "/data.cnf";
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(model.size(), 400000u);
+    EXPECT_TRUE(XPlateEngine(shipped, "/tmp").ok());
+
+    const std::string folder = ::testing::TempDir();
+    const std::pair<const char *, std::string> cases[] = {
+        {"first 300 KB", model.substr(0, 300000)},
+        {"first 10 KB", model.substr(0, 10000)},
+        {"empty", std::string()},
+        {"garbage", std::string(5000, '\x7f') + "\n<html>not a model</html>\n"},
+    };
+    int n = 0;
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/model-" + std::to_string(n++) + ".cnf";
+        std::ofstream(path, std::ios::binary) << bytes;
+        XPlateEngine engine(path, "/tmp");
+        EXPECT_FALSE(engine.ok());
+        EXPECT_NE(engine.error().find("Error, model file " + path + " is incomplete"), std::string::npos) << engine.error();
+    }
 }
 
 namespace {

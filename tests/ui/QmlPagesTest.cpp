@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "core/AppResources.h"
+#include "core/PageViewReporter.h"
 #include "app/GuidabookAppDelegate.h"
 #include "app/SharedGuiStyle.h"
 #include "reference/ViolationsDbManager.h"
@@ -321,4 +322,47 @@ TEST_F(QmlPagesTest, ModulesImportByUri)
         std::unique_ptr<QObject> object(component.create());
         EXPECT_TRUE(object) << c.uri << " " << c.object << ": " << component.errorString().toStdString();
     }
+}
+
+// A page view is reported when a screen comes in front of the user: at launch only the selected
+// tab's screen, then each time a tab is selected again, a screen is pushed or uncovered.
+TEST_F(QmlPagesTest, PageViewsFollowWhatTheUserSees)
+{
+    QFile file(QStringLiteral(":/qml/app/Main.qml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString qml = QString::fromUtf8(file.readAll());
+    qml.replace(QStringLiteral("AppDelegate.tabs"),
+                QStringLiteral("[{title: 'Violazioni', icon: '', page: 'qrc:/qml/ui/reference/ViolationsViewController.qml'},"
+                               " {title: 'Modulistica', icon: '', page: 'qrc:/qml/ui/reference/ModulisticaViewController.qml'},"
+                               " {title: 'Info', icon: '', page: 'qrc:/qml/ui/about/AboutVomelViewController.qml'}]"));
+    const qsizetype end = qml.lastIndexOf('}');
+    qml.insert(end, QStringLiteral(
+        "function pushOnCurrent(url, props) { tabStacks.itemAt(currentTab).push(url, props, StackView.Immediate) }\n"
+        "function popCurrent() { tabStacks.itemAt(currentTab).pop(StackView.Immediate) }\n"));
+    PageViewReporter *reporter = PageViewReporter::instance();
+    reporter->start(QStringLiteral("test"), 3600);
+    const qsizetype before = reporter->pending().size();
+    const auto views = [&] { return reporter->pending().mid(before); };
+
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !views().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(views(), QStringList{"ViolationsViewController"}) << "only the tab in front at launch";
+
+    window->setProperty("currentTab", 2);
+    QCoreApplication::processEvents();
+    window->setProperty("currentTab", 0);
+    QCoreApplication::processEvents();
+    const QVariant detail = QStringLiteral("qrc:/qml/ui/reference/ViolationDetailViewController.qml");
+    const QVariant detailProperties = QVariantMap{{"title", "Art. 142"}, {"articleId", 2}};
+    QMetaObject::invokeMethod(window.get(), "pushOnCurrent", Q_ARG(QVariant, detail), Q_ARG(QVariant, detailProperties));
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(window.get(), "popCurrent");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(views(), (QStringList{"ViolationsViewController", "AboutVomelViewController", "ViolationsViewController",
+                                    "ViolationDetailViewController", "ViolationsViewController"}));
+    reporter->stop();
 }

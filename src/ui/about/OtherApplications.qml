@@ -10,7 +10,7 @@ NavigationPage {
     background: Rectangle { color: "#efeff4" }
 
     OtherApplicationsViewModel { id: controller }
-    StackView.onActivated: controller.viewWillAppear()
+    onAppeared: controller.viewWillAppear()
 
     // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under
     // "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for a list's header and

@@ -17,6 +17,14 @@ Page {
 
     readonly property bool canGoBack: StackView.view !== null && StackView.view.depth > 1 && StackView.index > 0
 
+    // The screen is in front of the user: on top of its stack and in the selected tab (the shell
+    // keeps the other tabs' stacks invisible). appeared() fires each time it comes to the front:
+    // its tab selected, the screen pushed, or uncovered by a pop.
+    readonly property bool shownToUser: page.StackView.status === StackView.Active && page.visible
+    signal appeared()
+    onShownToUserChanged: if (page.shownToUser) page.appeared()
+    Component.onCompleted: if (page.shownToUser) page.appeared()
+
     header: ToolBar {
         height: 44
         background: Rectangle { color: SharedGuiStyle.navigationBarColor }

@@ -17,7 +17,7 @@ NavigationPage {
         onDismissViewer: viewer.close()
     }
 
-    StackView.onActivated: controller.viewWillAppear()
+    onAppeared: controller.viewWillAppear()
 
     PdfViewer {
         id: viewer

@@ -32,7 +32,7 @@ NavigationPage {
     }
 
     Component.onCompleted: controller.load()
-    StackView.onActivated: controller.viewWillAppear()
+    onAppeared: controller.viewWillAppear()
 
     PdfViewer { id: viewer }
 

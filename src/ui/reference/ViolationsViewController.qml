@@ -39,7 +39,7 @@ NavigationPage {
     }
 
     Component.onCompleted: controller.load()
-    StackView.onActivated: {
+    onAppeared: {
         list.currentIndex = -1
         controller.viewWillAppear()
     }

@@ -265,6 +265,39 @@ TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)
     EXPECT_FALSE(viewer->property("available").toBool());
 }
 
+// Opening and closing documents leaves nothing in the log (Qt 6.4 warns on every change of a
+// document's source unless it goes through PdfSource), and other warnings still pass.
+TEST_F(QmlPagesTest, OpeningAndClosingDocumentsLogsNothing)
+{
+    const QString path = AppResources::path(QStringLiteral("CodiceDellaStrada.pdf"));
+    ASSERT_FALSE(path.isEmpty());
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "ApplicationWindow { width: 390; height: 724; visible: true\n"
+        "  Loader { id: loader; anchors.fill: parent; source: \"qrc:/qml/ui/common/PdfViewerPage.qml\" }\n"
+        "  property var page: loader.item }");
+    g_warnings.clear();
+    g_previous = qInstallMessageHandler(collectWarnings);
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer-log.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    QObject *viewer = window ? window->property("page").value<QObject *>() : nullptr;
+    bool opened = false;
+    if (viewer) {
+        for (int round = 0; round < 2; ++round) {
+            viewer->setProperty("filePath", path);
+            opened = waitUntil([&] { return viewer->property("available").toBool(); });
+            viewer->setProperty("filePath", QString());
+        }
+        qWarning("a warning of the app");
+    }
+    window.reset();
+    qInstallMessageHandler(g_previous);
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(g_warnings, QStringList{"a warning of the app"});
+}
+
 // The search button of the violations tab puts the focus in the search field of the list's header
 // and starts the search.
 TEST_F(QmlPagesTest, SearchButtonFocusesTheSearchField)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Pdf
+import Motorina.Common
 import Motorina.Style
 
 // The PDF document viewer: shows a document file from a given page and tells its opener when the
@@ -53,9 +54,16 @@ Page {
 
     PdfDocument {
         id: document
-        source: viewer.filePath !== "" ? viewer.fileUrl(viewer.filePath) : ""
         onStatusChanged: if (document.status === PdfDocument.Ready) viewer.showRequestedPage()
     }
+    // The source is set through PdfSource (see there: Qt 6.4 warns on every change otherwise). An
+    // empty path only shows the notice (`available` is false): the document object keeps the last
+    // file until the page goes, since an empty source would make it open a file without a name.
+    function loadDocument() {
+        if (viewer.filePath !== "")
+            PdfSource.assign(document, viewer.fileUrl(viewer.filePath))
+    }
+    onFilePathChanged: loadDocument()
 
     PdfMultiPageView {
         id: view
@@ -114,5 +122,10 @@ Page {
     }
 
     onPageIndexChanged: if (available) showRequestedPage()
-    Component.onCompleted: if (available) showRequestedPage()
+    Component.onCompleted: {
+        if (viewer.filePath !== "")
+            loadDocument()
+        if (available)
+            showRequestedPage()
+    }
 }

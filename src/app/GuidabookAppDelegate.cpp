@@ -70,6 +70,12 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
 
     // 4. The violations reference.
     m_violationsOpened = ViolationsDbManager::instance()->openViolationsDataBase();
+    // A data file that is damaged, held by another program or from a newer release is left as it
+    // is; the user is told at once.
+    m_startupProblem = startupProblemText(DbManager::instance()->openError(),
+                                          m_violationsOpened ? QString() : ViolationsDbManager::instance()->openError());
+    if (!m_startupProblem.isEmpty())
+        qCWarning(lcApp, "%s", qPrintable(m_startupProblem));
 
     // 5.–7. Tabs and window.
     m_tabs = buildTabs(m_violationsOpened, [](const QString &page) {
@@ -85,6 +91,17 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
     QmlInstance<GuidabookAppDelegate>::set(this);
     engine.load(QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
     return !engine.rootObjects().isEmpty();
+}
+
+QString GuidabookAppDelegate::startupProblemText(const QString &storeError, const QString &violationsError)
+{
+    QStringList parts;
+    if (!storeError.isEmpty())
+        parts << storeError;
+    // A missing reference file only hides its tab; a damaged one is worth saying.
+    if (violationsError.contains(QStringLiteral("danneggiato")))
+        parts << violationsError + QStringLiteral(" La scheda Violazioni non è disponibile.");
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void GuidabookAppDelegate::willTerminate()

@@ -32,8 +32,13 @@ class GuidabookAppDelegate : public QObject
     QML_SINGLETON
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(int maxBarTabs READ maxBarTabs CONSTANT)
+    // Why the user's data (or the violations reference) cannot be used as it is, in Italian; the
+    // shell shows it in an alert at launch. Empty when everything opened.
+    Q_PROPERTY(QString startupProblem READ startupProblem CONSTANT)
 public:
-    explicit GuidabookAppDelegate(QObject *parent = nullptr);
+    // No default constructor: Qt 6.4 would build the QML singleton with it (an empty delegate
+    // without tabs) and never call create().
+    explicit GuidabookAppDelegate(QObject *parent);
     ~GuidabookAppDelegate() override;
 
     static GuidabookAppDelegate *create(QQmlEngine *qml, QJSEngine *js)
@@ -55,13 +60,17 @@ public:
     const QList<TabInfo> &tabList() const { return m_tabs; }
     bool violationsOpened() const { return m_violationsOpened; }
     int maxBarTabs() const { return 5; }
+    QString startupProblem() const { return m_startupProblem; }
+    // The alert text for what the store and the violations reference said when they opened.
+    static QString startupProblemText(const QString &storeError, const QString &violationsError);
 
     // Reports a screen shown (QML pages call it when they appear).
     Q_INVOKABLE void pageView(const QString &className);
 
 private:
     ScreenAwake m_screenAwake;
-    SharedGuiStyle m_style;
+    SharedGuiStyle m_style{nullptr};
     QList<TabInfo> m_tabs;
     bool m_violationsOpened = false;
+    QString m_startupProblem;
 };

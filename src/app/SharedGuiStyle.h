@@ -21,7 +21,8 @@ class SharedGuiStyle : public QObject
     Q_PROPERTY(QUrl externalWebsiteDisclosure READ getExternalWebsiteCellDisclosureAccessory CONSTANT)
     Q_PROPERTY(QUrl facebookDisclosure READ getFacebookCellDisclosureAccessory CONSTANT)
 public:
-    using QObject::QObject;
+    // No default constructor: Qt 6.4 would build the QML singleton with it and never call create().
+    explicit SharedGuiStyle(QObject *parent) : QObject(parent) {}
 
     static SharedGuiStyle *create(QQmlEngine *qml, QJSEngine *js) { return QmlInstance<SharedGuiStyle>::create(qml, js); }
 

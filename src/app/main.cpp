@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // The delegate is the engine's AppDelegate singleton: it outlives the engine.
-    GuidabookAppDelegate delegate;
+    GuidabookAppDelegate delegate(nullptr);
     QQmlApplicationEngine engine;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &GuidabookAppDelegate::willTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {

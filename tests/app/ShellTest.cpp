@@ -48,7 +48,7 @@ TEST(Shell, EveryTabHasTitleIconAndPage)
 
 TEST(Shell, SharedStyle)
 {
-    SharedGuiStyle style;
+    SharedGuiStyle style(nullptr);
     EXPECT_EQ(style.getDefaultNavigationBarColor(), QColor::fromRgbF(0.5f, 0, 0, 1));
     EXPECT_EQ(style.getCellAlternateColor(), QColor::fromRgbF(1.0f, 0.95f, 0.95f, 1));
     EXPECT_EQ(style.rowColor(0), QColor(Qt::white));

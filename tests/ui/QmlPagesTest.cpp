@@ -44,8 +44,8 @@ protected:
     static void SetUpTestSuite()
     {
         engine = new QQmlEngine;
-        static SharedGuiStyle style;
-        static GuidabookAppDelegate delegate;
+        static SharedGuiStyle style(nullptr);
+        static GuidabookAppDelegate delegate(nullptr);
         QmlInstance<SharedGuiStyle>::set(&style);
         QmlInstance<GuidabookAppDelegate>::set(&delegate);
     }

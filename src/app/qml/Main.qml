@@ -74,6 +74,24 @@ ApplicationWindow {
         }
     }
 
+    // What could not be opened at launch (a damaged data file, one of a newer release): said once.
+    Dialog {
+        id: startupAlert
+        objectName: "startupAlert"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 420)
+        modal: true
+        title: "Attenzione"
+        standardButtons: Dialog.Ok
+        Label {
+            objectName: "startupAlertText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: AppDelegate.startupProblem
+        }
+        Component.onCompleted: if (AppDelegate.startupProblem !== "") open()
+    }
+
     Rectangle {
         id: bar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

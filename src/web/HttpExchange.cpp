@@ -381,7 +381,10 @@ void HttpMultipartBody::addField(const QByteArray &name, const QByteArray &value
 {
     openPart();
     m_parts += "Content-Disposition: form-data; name=\"" + quotedName(name) + "\"\r\n\r\n";
-    m_parts += value;
+    // A text typed by the user never closes its part: the boundary inside it is broken up.
+    QByteArray text = value;
+    text.replace("--" + m_boundary, "- -" + m_boundary);
+    m_parts += text;
     m_parts += "\r\n";
 }
 

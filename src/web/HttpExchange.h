@@ -171,7 +171,8 @@ class HttpMultipartBody
 public:
     explicit HttpMultipartBody(QByteArray boundary);
 
-    // A text part: Content-Disposition form-data with the name, then the value.
+    // A text part: Content-Disposition form-data with the name, then the value (a boundary line
+    // inside the value is broken up with a blank, so that a text cannot forge parts).
     void addField(const QByteArray &name, const QByteArray &value);
     // A file part with the given disposition type ("form-data" or "attachment"), name and file
     // name, and its own Content-Type.

@@ -803,3 +803,16 @@ TEST_F(HttpExchangeTest, LogLinesCarryNoSecrets)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
     }
 }
+
+// A text holding the boundary line (a user's comment) stays inside its own part.
+TEST(HttpMultipartBody, TextCannotForgeParts)
+{
+    HttpMultipartBody body("BOUND");
+    body.addField("comment", "ciao\r\n--BOUND\r\nContent-Disposition: form-data; name=\"targa\"\r\n\r\nFORGED\r\n--BOUND--");
+    body.addField("targa", "AB123CD");
+    const QByteArray bytes = body.body();
+    EXPECT_EQ(bytes.count("\r\n--BOUND\r\n") + (bytes.startsWith("--BOUND\r\n") ? 1 : 0), 2) << bytes.constData();
+    EXPECT_EQ(bytes.count("name=\"targa\"\r\n\r\nAB123CD"), 1);
+    EXPECT_TRUE(bytes.endsWith("\r\n--BOUND--\r\n"));
+    EXPECT_EQ(bytes.count("--BOUND--"), 1);
+}

@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -398,4 +399,52 @@ TEST_F(QmlPagesTest, PageViewsFollowWhatTheUserSees)
     EXPECT_EQ(views(), (QStringList{"ViolationsViewController", "AboutVomelViewController", "ViolationsViewController",
                                     "ViolationDetailViewController", "ViolationsViewController"}));
     reporter->stop();
+}
+
+// Typing a whole word in the search field: every key lands in the field, which keeps the focus
+// while the list filters under it.
+TEST_F(QmlPagesTest, SearchFieldKeepsTheFocusWhileTyping)
+{
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"));
+    ASSERT_TRUE(window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    ASSERT_TRUE(quickWindow);
+    quickWindow->requestActivate();
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
+    auto *page = stack->property("currentItem").value<QQuickItem *>();
+    ASSERT_TRUE(page);
+    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->inherits("QQuickTextField"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findField(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = findField(page)) != nullptr; }));
+    QObject *list = page->findChild<QObject *>(QStringLiteral("articleList"));
+    ASSERT_TRUE(list);
+    const int all = list->property("count").toInt();
+    ASSERT_GT(all, 10);
+
+    // A real click on the search button of the bar, then the word key by key.
+    auto *searchButton = page->findChild<QQuickItem *>(QStringLiteral("navigationRightButton"));
+    ASSERT_TRUE(searchButton);
+    QTest::mouseClick(quickWindow, Qt::LeftButton, Qt::NoModifier,
+                      searchButton->mapToScene(QPointF(searchButton->width() / 2, searchButton->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    for (const char key : QByteArray("velocita"))
+        QTest::keyClick(quickWindow, key);
+    QCoreApplication::processEvents();
+    QQuickItem *after = findField(page);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after, field) << "the field is the same item";
+    EXPECT_EQ(after->property("text").toString(), QStringLiteral("velocita"));
+    EXPECT_TRUE(after->hasActiveFocus());
+    const int filtered = list->property("count").toInt();
+    EXPECT_GT(filtered, 0);
+    EXPECT_LT(filtered, all);
+    grab(window.get(), QStringLiteral("violazioni-ricerca-velocita"));
 }

@@ -31,6 +31,7 @@ Page {
 
         ToolButton {
             id: backButton
+            objectName: "navigationBackButton"
             visible: page.canGoBack
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
@@ -57,6 +58,7 @@ Page {
 
         ToolButton {
             id: rightButton
+            objectName: "navigationRightButton"
             visible: String(page.rightButtonIcon) !== "" || page.rightButtonText !== ""
             enabled: page.rightButtonEnabled
             anchors.right: parent.right

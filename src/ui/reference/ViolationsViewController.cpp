@@ -6,6 +6,13 @@
 ViolationsViewController::ViolationsViewController(QObject *parent)
     : QObject(parent)
 {
+    // The list model follows the rows; the view keeps its search field (and its focus) meanwhile.
+    connect(this, &ViolationsViewController::rowsChanged, this, [this] {
+        QList<QVariantMap> maps;
+        for (const QVariant &row : rows())
+            maps.append(row.toMap());
+        m_rowModel.setRows(maps);
+    });
 }
 
 QVariantList ViolationsViewController::rows() const

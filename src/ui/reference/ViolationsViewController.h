@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reference/ViolationsDbManager.h"
+#include "ui/common/RowListModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +15,8 @@ class ViolationsViewController : public QObject
     // In QML the page ViolationsViewController.qml carries the screen's name, and this view model the one below.
     QML_NAMED_ELEMENT(ViolationsViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The rows as the list shows them: one model for the life of the screen.
+    Q_PROPERTY(RowListModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString highlight READ highlight NOTIFY highlightChanged)
@@ -28,6 +30,7 @@ public:
     int searchFieldHeight() const { return 44; }
 
     QVariantList rows() const;
+    RowListModel *rowModel() { return &m_rowModel; }
     bool searching() const { return m_searching; }
     QString searchText() const { return m_searchText; }
     QString highlight() const { return m_highlight; }
@@ -62,6 +65,7 @@ signals:
 private:
     void setHighlight(const QString &text);
 
+    RowListModel m_rowModel;
     QList<ViolationArticle> m_articles;
     QList<ViolationArticle> m_filtered;
     bool m_searching = false;

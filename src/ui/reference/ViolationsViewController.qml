@@ -56,7 +56,7 @@ NavigationPage {
         anchors.fill: parent
         clip: true
         currentIndex: -1
-        model: controller.rows
+        model: controller.rowModel
 
         header: Rectangle {
             width: list.width

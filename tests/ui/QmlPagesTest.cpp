@@ -8,6 +8,7 @@
 #include "core/PageViewReporter.h"
 #include "app/GuidabookAppDelegate.h"
 #include "app/SharedGuiStyle.h"
+#include "ui/common/UrlOpener.h"
 #include "reference/ViolationsDbManager.h"
 
 #include <gtest/gtest.h>
@@ -447,4 +448,49 @@ TEST_F(QmlPagesTest, SearchFieldKeepsTheFocusWhileTyping)
     EXPECT_GT(filtered, 0);
     EXPECT_LT(filtered, all);
     grab(window.get(), QStringLiteral("violazioni-ricerca-velocita"));
+}
+
+// A link that nothing can open (no browser on the desktop) is told in an alert, which Enter
+// closes; with a browser there is no alert.
+TEST_F(QmlPagesTest, LinkWithoutBrowserShowsAnAlert)
+{
+    QList<QUrl> handed;
+    for (const bool browserOpens : {false, true}) {
+        SCOPED_TRACE(browserOpens);
+        handed.clear();
+        UrlOpener::setHandler([&](const QUrl &url) { handed << url; }, browserOpens);
+        std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/about/AboutVomelViewController.qml"));
+        ASSERT_TRUE(window);
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+        QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+        ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        auto *list = page->findChild<QQuickItem *>(QStringLiteral("aboutList"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() > 0; }));
+        // The first row (the product's site), clicked where the user sees it.
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+            return row != nullptr;
+        }));
+        grab(window.get(), QStringLiteral("info")); // also waits until the window is shown
+        QTest::mouseClick(quickWindow, Qt::LeftButton, Qt::NoModifier,
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return !handed.isEmpty(); }));
+        QObject *alert = page->findChild<QObject *>(QStringLiteral("alertDialog"));
+        ASSERT_TRUE(alert);
+        if (browserOpens) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(alert->property("visible").toBool());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return alert->property("opened").toBool(); }));
+        EXPECT_EQ(alert->property("title").toString(), UrlOpener::failureTitle());
+        EXPECT_TRUE(alert->property("message").toString().contains(handed.first().host()));
+        grab(window.get(), QStringLiteral("info-collegamento-senza-browser"));
+        QTest::keyClick(quickWindow, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
+    }
+    UrlOpener::setHandler({});
 }

@@ -66,10 +66,16 @@ void AboutVomelViewController::selectRow(int row)
     }
     const QUrl url = urlForRow(row);
     if (!url.isEmpty())
-        UrlOpener::open(url);
+        openLink(url);
 }
 
 void AboutVomelViewController::logoTapped()
 {
-    UrlOpener::open(AppLinks::makerSite());
+    openLink(AppLinks::makerSite());
+}
+
+void AboutVomelViewController::openLink(const QUrl &url)
+{
+    if (!UrlOpener::open(url))
+        emit alert(UrlOpener::failureTitle(), UrlOpener::failureMessage(url));
 }

@@ -37,5 +37,9 @@ public:
     Q_INVOKABLE void logoTapped();
 
 signals:
+    // Something went wrong that the user must know (a link that nothing could open).
+    void alert(const QString &title, const QString &message);
     void openOtherApps();
+private:
+    void openLink(const QUrl &url);
 };

@@ -10,8 +10,11 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
+    AlertDialog { id: alert }
+
     AboutVomelViewModel {
         id: controller
+        onAlert: (title, message) => alert.show(title, message)
         onOpenOtherApps: {
             if (page.StackView.view)
                 page.StackView.view.push(Qt.resolvedUrl("OtherApplications.qml"))

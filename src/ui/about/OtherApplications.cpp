@@ -52,5 +52,11 @@ void OtherApplications::selectRow(int index)
 {
     if (index < 0 || index >= m_cells.size())
         return;
-    UrlOpener::open(m_cells.at(index).toMap().value(QStringLiteral("linkURL")).toUrl());
+    openLink(m_cells.at(index).toMap().value(QStringLiteral("linkURL")).toUrl());
+}
+
+void OtherApplications::openLink(const QUrl &url)
+{
+    if (!UrlOpener::open(url))
+        emit alert(UrlOpener::failureTitle(), UrlOpener::failureMessage(url));
 }

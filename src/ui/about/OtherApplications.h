@@ -31,6 +31,11 @@ public:
     // Opens the app's page in the browser.
     Q_INVOKABLE void selectRow(int index);
 
+signals:
+    // Something went wrong that the user must know (a link that nothing could open).
+    void alert(const QString &title, const QString &message);
+
 private:
+    void openLink(const QUrl &url);
     QVariantList m_cells;
 };

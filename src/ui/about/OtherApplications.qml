@@ -9,7 +9,11 @@ NavigationPage {
     navigationTitle: controller.title
     background: Rectangle { color: "#efeff4" }
 
-    OtherApplicationsViewModel { id: controller }
+    AlertDialog { id: alert }
+    OtherApplicationsViewModel {
+        id: controller
+        onAlert: (title, message) => alert.show(title, message)
+    }
     onAppeared: controller.viewWillAppear()
 
     // The list's header, footer and rows use this page's ids. qmllint 6.4 only accepts that under

@@ -5,9 +5,9 @@
 #include <QDesktopServices>
 
 namespace {
-std::function<void(const QUrl &)> &handler()
+std::function<bool(const QUrl &)> &handler()
 {
-    static std::function<void(const QUrl &)> h;
+    static std::function<bool(const QUrl &)> h;
     return h;
 }
 } // namespace
@@ -19,14 +19,30 @@ bool UrlOpener::open(const QUrl &url)
         qCWarning(lcUi, "Not opening address: %s", qPrintable(url.toDisplayString()));
         return false;
     }
-    if (handler()) {
-        handler()(url);
-        return true;
-    }
-    return QDesktopServices::openUrl(url);
+    const bool opened = handler() ? handler()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        qCWarning(lcUi, "No browser opened the address: %s", qPrintable(url.toDisplayString()));
+    return opened;
 }
 
-void UrlOpener::setHandler(std::function<void(const QUrl &)> h)
+void UrlOpener::setHandler(std::function<void(const QUrl &)> h, bool opens)
 {
-    handler() = std::move(h);
+    if (!h) {
+        handler() = {};
+        return;
+    }
+    handler() = [h = std::move(h), opens](const QUrl &url) {
+        h(url);
+        return opens;
+    };
+}
+
+QString UrlOpener::failureTitle()
+{
+    return QStringLiteral("Impossibile aprire il collegamento");
+}
+
+QString UrlOpener::failureMessage(const QUrl &url)
+{
+    return QStringLiteral("Nessun browser ha potuto aprire l'indirizzo:\n%1").arg(url.toDisplayString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -10,6 +11,11 @@ class UrlOpener
 public:
     // True when the address was handed to the browser.
     static bool open(const QUrl &url);
-    // Replaces the browser (tests); an empty handler restores it.
-    static void setHandler(std::function<void(const QUrl &)> handler);
+    // Replaces the browser (tests); an empty handler restores it. `opens`: whether the replaced
+    // browser manages to open what it gets (false plays a desktop without a browser).
+    static void setHandler(std::function<void(const QUrl &)> handler, bool opens = true);
+
+    // The alert shown when an address could not be opened.
+    static QString failureTitle();
+    static QString failureMessage(const QUrl &url);
 };

@@ -494,3 +494,47 @@ TEST_F(QmlPagesTest, LinkWithoutBrowserShowsAnAlert)
     }
     UrlOpener::setHandler({});
 }
+
+// Escape goes back from a pushed screen (and does nothing on a tab's first screen).
+TEST_F(QmlPagesTest, EscapeGoesBack)
+{
+    const QString properties = QStringLiteral("{title: 'Art. 142', articleTitle: 'Limiti di velocità', articleId: 2, page: 3, highlight: ''}");
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"),
+                                                   QStringLiteral("qrc:/qml/ui/reference/ViolationDetailViewController.qml"),
+                                                   properties);
+    ASSERT_TRUE(window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2; }));
+    grab(window.get(), QStringLiteral("violazioni-articolo")); // waits until the window is shown
+    QTest::keyClick(quickWindow, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 1; }));
+    QTest::keyClick(quickWindow, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
+}
+
+// Escape closes the document viewer, as its "Chiudi" button does.
+TEST_F(QmlPagesTest, EscapeClosesTheDocumentViewer)
+{
+    const QString path = AppResources::path(QStringLiteral("CodiceDellaStrada.pdf"));
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport Motorina.Common\n"
+        "ApplicationWindow { width: 390; height: 724; visible: true\n"
+        "  property int closings: 0\n"
+        "  PdfViewer { id: viewer; objectName: \"viewer\"; onClosedByUser: closings++ }\n"
+        "  function showDocument(path) { viewer.show(path, 0) } }");
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer-escape.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    grab(window.get(), QStringLiteral("vuota"));
+    QMetaObject::invokeMethod(window.get(), "showDocument", Q_ARG(QVariant, path));
+    QObject *viewer = window->findChild<QObject *>(QStringLiteral("viewer"));
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntil([&] { return viewer->property("opened").toBool(); }));
+    QTest::keyClick(quickWindow, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window->property("closings").toInt() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !viewer->property("visible").toBool(); }));
+}

@@ -12,6 +12,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,27 @@ TEST(StartupAlert, TextOfTheProblems)
         QStringLiteral("Il file dei dati a è danneggiato."), QStringLiteral("Il file degli articoli b è danneggiato."));
     EXPECT_TRUE(both.startsWith(QStringLiteral("Il file dei dati a")));
     EXPECT_TRUE(both.contains(QStringLiteral("La scheda Violazioni non è disponibile.")));
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+Q quits the app from its first screen.
+TEST(ShellKeys, CtrlQQuits)
+{
+    TestDataDir dir;
+    DbManager::resetInstance();
+    GuidabookAppDelegate delegate(nullptr);
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(delegate.didFinishLaunching(engine));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+    QSignalSpy quit(&engine, &QQmlEngine::quit);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return quit.size() == 1; }));
+    DbManager::resetInstance();
 }
 
 } // namespace

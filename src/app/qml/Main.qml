@@ -74,6 +74,13 @@ ApplicationWindow {
         }
     }
 
+    // Ctrl+Q quits, from any screen.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+
     // What could not be opened at launch (a damaged data file, one of a newer release): said once.
     Dialog {
         id: startupAlert

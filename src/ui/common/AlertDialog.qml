@@ -30,12 +30,14 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
+    footer: Item {
+        implicitHeight: okButton.implicitHeight + 16
         Button {
             id: okButton
             objectName: "alertButton"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             text: alert.buttonText
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: alert.accept()
             // The default button: Enter activates it.
             Keys.onReturnPressed: alert.accept()
             Keys.onEnterPressed: alert.accept()

@@ -23,6 +23,13 @@ Page {
     readonly property bool shownToUser: page.StackView.status === StackView.Active && page.visible
     signal appeared()
     onShownToUserChanged: if (page.shownToUser) page.appeared()
+
+    // Escape goes back, as the back button does (a modal popup over the page takes it first).
+    Shortcut {
+        sequence: "Escape"
+        enabled: page.shownToUser && page.canGoBack
+        onActivated: page.StackView.view.pop()
+    }
     Component.onCompleted: if (page.shownToUser) page.appeared()
 
     header: ToolBar {

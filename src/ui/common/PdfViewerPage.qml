@@ -52,6 +52,12 @@ Page {
         }
     }
 
+    // Escape closes the viewer, as "Chiudi" does.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: viewer.done()
+    }
+
     PdfDocument {
         id: document
         onStatusChanged: if (document.status === PdfDocument.Ready) viewer.showRequestedPage()

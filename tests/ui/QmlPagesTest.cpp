@@ -538,3 +538,26 @@ TEST_F(QmlPagesTest, EscapeClosesTheDocumentViewer)
     EXPECT_TRUE(waitUntil([&] { return window->property("closings").toInt() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return !viewer->property("visible").toBool(); }));
 }
+
+// Arrow keys move in a list and Enter opens the row, as a click does.
+TEST_F(QmlPagesTest, ArrowsAndEnterInLists)
+{
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"));
+    ASSERT_TRUE(window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
+    auto *page = stack->property("currentItem").value<QQuickItem *>();
+    QObject *list = page->findChild<QObject *>(QStringLiteral("articleList"));
+    ASSERT_TRUE(list);
+    grab(window.get(), QStringLiteral("violazioni")); // waits until the window is shown
+    ASSERT_TRUE(waitUntil([&] { return list->property("activeFocus").toBool(); }));
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    QTest::keyClick(quickWindow, Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    QTest::keyClick(quickWindow, Qt::Key_Up);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    grab(window.get(), QStringLiteral("violazioni-riga-corrente"));
+    QTest::keyClick(quickWindow, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2; }));
+}

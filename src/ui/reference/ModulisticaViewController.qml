@@ -17,7 +17,10 @@ NavigationPage {
         onDismissViewer: viewer.close()
     }
 
-    onAppeared: controller.viewWillAppear()
+    onAppeared: {
+        controller.viewWillAppear()
+        list.forceActiveFocus()
+    }
 
     PdfViewer {
         id: viewer
@@ -31,6 +34,11 @@ NavigationPage {
         anchors.topMargin: 10
         clip: true
         model: controller.rows
+        // Arrow keys move the current row, Enter opens it.
+        focus: true
+        keyNavigationEnabled: true
+        Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         delegate: ListRow {
             required property var modelData
             required property int index
@@ -42,7 +50,7 @@ NavigationPage {
             detailLines: 2
             detailSize: 12
             image: modelData.image
-            selected: controller.selectedRow === index
+            selected: controller.selectedRow === index || (ListView.isCurrentItem && ListView.view.activeFocus)
             onClicked: controller.selectRow(index)
         }
     }

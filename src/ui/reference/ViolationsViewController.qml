@@ -42,6 +42,7 @@ NavigationPage {
     onAppeared: {
         list.currentIndex = -1
         controller.viewWillAppear()
+        list.forceActiveFocus()
     }
 
     NumberAnimation { id: scrollAnimation; target: list; property: "contentY"; duration: 250 }
@@ -57,6 +58,10 @@ NavigationPage {
         clip: true
         currentIndex: -1
         model: controller.rowModel
+        // Arrow keys move the current row (from the search field too), Enter opens it.
+        keyNavigationEnabled: true
+        Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
 
         header: Rectangle {
             width: list.width
@@ -75,6 +80,10 @@ NavigationPage {
                 background: Rectangle { radius: 6; color: "white" }
                 onActiveFocusChanged: if (activeFocus) controller.beginSearch()
                 onTextEdited: controller.setSearchText(text)
+                Keys.onDownPressed: {
+                    list.currentIndex = 0
+                    list.forceActiveFocus()
+                }
             }
             ToolButton {
                 id: cancel
@@ -98,6 +107,7 @@ NavigationPage {
             title: modelData.title
             detail: modelData.detail
             accessory: SharedGuiStyle.cellDisclosure
+            selected: ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: controller.selectRow(index)
         }
 

@@ -561,3 +561,67 @@ TEST_F(QmlPagesTest, ArrowsAndEnterInLists)
     QTest::keyClick(quickWindow, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2; }));
 }
+
+namespace {
+
+// The columns of an image whose pixels are mostly page white (the document's pages), as
+// [first, last]; {-1, -1} when none is.
+std::pair<int, int> whiteColumns(const QImage &image, int fromY)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        int white = 0, total = 0;
+        for (int y = fromY; y < image.height(); y += 4, ++total)
+            white += image.pixelColor(x, y).lightness() > 245 ? 1 : 0;
+        if (total > 0 && white * 2 > total) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// In a wide window the document sits in the middle of the viewer, whole in width, and its first
+// page starts at the top.
+TEST_F(QmlPagesTest, DocumentFitsAWideWindow)
+{
+    const QString path = AppResources::path(QStringLiteral("PPG.pdf"));
+    ASSERT_FALSE(path.isEmpty());
+    for (const QSize size : {QSize(390, 724), QSize(1000, 850)}) {
+        SCOPED_TRACE(size.width());
+        const QString qml = QStringLiteral(
+            "import QtQuick\nimport QtQuick.Controls\n"
+            "ApplicationWindow { width: %1; height: %2; visible: true\n"
+            "  Loader { id: loader; anchors.fill: parent; source: \"qrc:/qml/ui/common/PdfViewerPage.qml\" }\n"
+            "  property var page: loader.item }").arg(size.width()).arg(size.height());
+        QQmlComponent component(engine);
+        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer-wide.qml")));
+        std::unique_ptr<QObject> window(component.create());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        QObject *viewer = window->property("page").value<QObject *>();
+        viewer->setProperty("pageIndex", 0);
+        viewer->setProperty("filePath", path);
+        ASSERT_TRUE(waitUntil([&] { return viewer->property("positioned").toBool(); }));
+        QTest::qWait(300); // the page images render
+        const QImage image = grab(window.get(), QStringLiteral("modulo-%1").arg(size.width()));
+        const auto [first, last] = whiteColumns(image, 60);
+        ASSERT_GE(first, 0);
+        const int left = first, right = image.width() - 1 - last;
+        EXPECT_LE(std::abs(left - right), 24) << "left " << left << " right " << right;
+        EXPECT_GT(last - first, image.width() / 2) << "the page is not a sliver";
+
+        // Zoom by keys, and back to the width of the screen.
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+        const double fitted = viewer->property("renderScale").toDouble();
+        QTest::keyClick(quickWindow, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return viewer->property("renderScale").toDouble() > fitted * 1.2; }));
+        QTest::keyClick(quickWindow, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(quickWindow, Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return viewer->property("renderScale").toDouble() < fitted * 0.9; }));
+        QTest::keyClick(quickWindow, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return std::abs(viewer->property("renderScale").toDouble() - fitted) < 1e-6; }));
+    }
+}

@@ -58,6 +58,20 @@ Page {
         onActivated: viewer.done()
     }
 
+    // Zoom: Ctrl+plus / Ctrl+minus (and Ctrl+wheel) by steps, Ctrl+0 back to the screen's width.
+    function zoomBy(factor) {
+        if (viewer.available)
+            view.renderScale = Math.max(0.2, Math.min(8, view.renderScale * factor))
+    }
+    Shortcut { sequences: ["Ctrl++", "Ctrl+="]; onActivated: viewer.zoomBy(1.25) }
+    Shortcut { sequence: "Ctrl+-"; onActivated: viewer.zoomBy(0.8) }
+    Shortcut { sequence: "Ctrl+0"; onActivated: if (viewer.available) view.renderScale = viewer.fitScale() }
+    WheelHandler {
+        target: null
+        acceptedModifiers: Qt.ControlModifier
+        onWheel: event => viewer.zoomBy(event.angleDelta.y > 0 ? 1.25 : 0.8)
+    }
+
     PdfDocument {
         id: document
         onStatusChanged: if (document.status === PdfDocument.Ready) viewer.showRequestedPage()
@@ -94,14 +108,25 @@ Page {
         return "file://" + path.split("/").map(encodeURIComponent).join("/")
     }
 
-    // The pages fill the width of the screen.
+    // The pages fill the width of the screen, less the view's scroll bar and a small margin.
     function fitScale() {
         const size = document.pagePointSize(0)
-        return size.width > 0 ? (view.width - 20) / size.width : 1
+        return size.width > 0 ? (view.width - 24) / size.width : 1
     }
 
-    // The view lays its pages out on its next frame, so the jump waits for that. The first jump also
-    // sets the scale, which lays the pages out anew; the second one lands on the page's top.
+    // The view's table of pages (its scrolling area).
+    function pageTable() {
+        for (let i = 0; i < view.children.length; ++i) {
+            const child = view.children[i]
+            if (child.contentX !== undefined && child.rowHeightProvider !== undefined)
+                return child
+        }
+        return null
+    }
+
+    // The view lays its pages out on its next frame, so the jump waits for that: first the scale,
+    // then the requested page at the top, with the table's left edge at the view's left (the
+    // pages are centred in it).
     Timer {
         id: jumpTimer
         property int jumps: 0
@@ -113,8 +138,18 @@ Page {
                 return
             }
             const page = viewer.pageIndex >= 0 && viewer.pageIndex < document.pageCount ? viewer.pageIndex : 0
-            view.goToLocation(page, Qt.point(0, 0), viewer.fitScale())
-            if (++jumps >= 2) {
+            const table = viewer.pageTable()
+            if (jumps === 0) {
+                view.renderScale = viewer.fitScale()
+            } else {
+                if (page !== view.currentPage)
+                    view.goToPage(page)
+                else if (table)
+                    table.positionViewAtRow(page, Qt.AlignTop)
+                if (table)
+                    table.contentX = table.originX
+            }
+            if (++jumps >= 3) {
                 stop()
                 viewer.positioned = true
             }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDirIterator>
+#include <QFont>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -624,4 +625,45 @@ TEST_F(QmlPagesTest, DocumentFitsAWideWindow)
         QTest::keyClick(quickWindow, Qt::Key_0, Qt::ControlModifier);
         EXPECT_TRUE(waitUntil([&] { return std::abs(viewer->property("renderScale").toDouble() - fitted) < 1e-6; }));
     }
+}
+
+// Texts are never cut or shrunk: a long article title wraps, "9-bis" keeps its size and its room.
+TEST_F(QmlPagesTest, ArticleTextsAreWholeAtPhoneWidth)
+{
+    const QString properties = QStringLiteral(
+        "{title: 'Art. 142', articleTitle: 'Limiti di velocità, con un titolo lungo che non entra in una riga del telefono', "
+        "articleId: 2, page: 3, highlight: ''}");
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"),
+                                                   QStringLiteral("qrc:/qml/ui/reference/ViolationDetailViewController.qml"),
+                                                   properties);
+    ASSERT_TRUE(window);
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(waitUntil([&] { return stack->property("depth").toInt() == 2; }));
+    auto *page = stack->property("currentItem").value<QQuickItem *>();
+    QObject *title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = page->findChild<QObject *>(QStringLiteral("articleTitle"))) != nullptr; }));
+    EXPECT_GT(title->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(title->property("truncated").toBool());
+    QList<QObject *> values;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("paragraphValue"))
+            values << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        values.clear();
+        collect(page);
+        return !values.isEmpty();
+    }));
+    bool sawBis = false;
+    for (QObject *value : values) {
+        if (!value->property("text").toString().contains(QStringLiteral("bis")))
+            continue;
+        sawBis = true;
+        EXPECT_EQ(value->property("font").value<QFont>().pixelSize(), 12);
+        EXPECT_GE(value->property("width").toDouble(), value->property("implicitWidth").toDouble());
+    }
+    EXPECT_TRUE(sawBis) << "article 142 has a paragraph 9-bis";
+    grab(window.get(), QStringLiteral("violazioni-articolo-142"));
 }

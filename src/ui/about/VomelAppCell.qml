@@ -19,7 +19,8 @@ ItemDelegate {
             fillMode: Image.PreserveAspectFit
         }
         Label {
-            x: 79; y: 0; width: 180; height: 30
+            // The name takes the row's width up to the badge (no longer cut at phone width).
+            x: 79; y: 0; width: parent.width - 79 - 40; height: 30
             text: cell.app.title || ""
             font.bold: true
             font.pixelSize: 16
@@ -28,7 +29,7 @@ ItemDelegate {
             elide: Text.ElideRight
         }
         Label {
-            x: 79; y: 17; width: 213; height: 60
+            x: 79; y: 17; width: parent.width - 79 - 20; height: 60
             text: cell.app.subtitle || ""
             font.pixelSize: 12
             color: "grey"
@@ -38,7 +39,7 @@ ItemDelegate {
             verticalAlignment: Text.AlignVCenter
         }
         Image {
-            x: 274; y: 0; width: 25; height: 25
+            x: parent.width - 35; y: 0; width: 25; height: 25
             visible: cell.app.isFree === true
             source: SharedGuiStyle.imageUrl("free_icon.png")
         }

@@ -17,13 +17,14 @@ Item {
         property string family
         font.family: caption.family; font.pixelSize: 12; color: "black"; verticalAlignment: Text.AlignVCenter
     }
-    // A value shrinks to fit its frame ("9-bis" in a 20-point-wide field).
+    // A value keeps its size and takes the width it needs ("9-bis" needs more than 20 points).
     component Value: Label {
         id: value
         property string family
+        property real minimumWidth: 20
+        width: Math.max(value.minimumWidth, value.implicitWidth)
         font.family: value.family; font.pixelSize: 12; font.bold: true; color: "black"
         verticalAlignment: Text.AlignVCenter
-        fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
     }
     component Points: Item {
         id: points
@@ -44,9 +45,17 @@ Item {
     }
 
     Caption { x: 15; y: 10; width: 50; height: 20; family: cell.family; text: "Comma:" }
-    Value { x: 65; y: 10; width: 20; height: 20; family: cell.family; text: cell.row.paragraph || "" }
-    Caption { x: 96; y: 10; width: 45; height: 20; family: cell.family; text: "Ipotesi:" }
-    Value { x: 141; y: 10; width: 25; height: 20; family: cell.family; text: cell.row.hypothesis || "" }
+    Value {
+        id: paragraphValue
+        objectName: "paragraphValue"
+        x: 65; y: 10; height: 20; minimumWidth: 20
+        family: cell.family; text: cell.row.paragraph || ""
+    }
+    Caption { x: paragraphValue.x + paragraphValue.width + 11; y: 10; width: 45; height: 20; family: cell.family; text: "Ipotesi:" }
+    Value {
+        x: paragraphValue.x + paragraphValue.width + 56; y: 10; height: 20; minimumWidth: 25
+        family: cell.family; text: cell.row.hypothesis || ""
+    }
     Points {
         objectName: "points"
         x: 176; y: 13; width: 55; height: 34; size: 34

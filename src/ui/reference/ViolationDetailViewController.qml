@@ -50,28 +50,26 @@ NavigationPage {
 
         header: Item {
             width: list.width
-            height: 40
-            Item {
-                x: (parent.width - 320) / 2
-                y: 10
-                width: 320
-                height: 30
-                Label {  // white shadow, 1 point below
-                    x: 10; y: 6; width: 300; height: 30
-                    text: controller.articleTitle
-                    color: "white"
-                    font.bold: true; font.pixelSize: 17
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                }
-                Label {
-                    x: 10; y: 5; width: 300; height: 30
-                    text: controller.articleTitle
-                    color: controller.headerColor
-                    font.bold: true; font.pixelSize: 17
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                }
+            height: titleLabel.height + 16
+            // The title wraps on narrow windows instead of being cut.
+            Label {  // white shadow, 1 point below
+                x: titleLabel.x; y: titleLabel.y + 1; width: titleLabel.width
+                text: controller.articleTitle
+                color: "white"
+                font.bold: true; font.pixelSize: 17
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+            Label {
+                id: titleLabel
+                objectName: "articleTitle"
+                x: (parent.width - width) / 2; y: 10
+                width: Math.min(parent.width - 20, 600)
+                text: controller.articleTitle
+                color: controller.headerColor
+                font.bold: true; font.pixelSize: 17
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
             }
         }
 

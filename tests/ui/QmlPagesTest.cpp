@@ -667,3 +667,29 @@ TEST_F(QmlPagesTest, ArticleTextsAreWholeAtPhoneWidth)
     EXPECT_TRUE(sawBis) << "article 142 has a paragraph 9-bis";
     grab(window.get(), QStringLiteral("violazioni-articolo-142"));
 }
+
+// Ctrl+F puts the focus in the search field.
+TEST_F(QmlPagesTest, CtrlFFocusesTheSearchField)
+{
+    std::unique_ptr<QObject> window = showInWindow(*engine, QStringLiteral("qrc:/qml/ui/reference/ViolationsViewController.qml"));
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QObject *stack = window->findChild<QObject *>(QStringLiteral("stack"));
+    ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
+    auto *page = stack->property("currentItem").value<QQuickItem *>();
+    grab(window.get(), QStringLiteral("violazioni")); // waits until the window is shown
+    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->inherits("QQuickTextField"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findField(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = findField(page)) != nullptr; }));
+    EXPECT_FALSE(field->hasActiveFocus());
+    QTest::keyClick(quickWindow, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(quickWindow, 'a');
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("a"));
+}

@@ -17,6 +17,13 @@ NavigationPage {
         controller.beginSearch()
     }
 
+    // Ctrl+F: to the search field, as the search button does.
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: page.shownToUser
+        onActivated: page.rightButtonClicked()
+    }
+
     ViolationsViewModel {
         id: controller
         onOpenArticle: (properties) => {

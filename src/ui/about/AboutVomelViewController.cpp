@@ -79,3 +79,15 @@ void AboutVomelViewController::openLink(const QUrl &url)
     if (!UrlOpener::open(url))
         emit alert(UrlOpener::failureTitle(), UrlOpener::failureMessage(url));
 }
+
+RowListModel *AboutVomelViewController::rowModel()
+{
+    // The rows do not change while the screen lives: filled on first use.
+    if (m_rowModel.count() == 0) {
+        QList<QVariantMap> maps;
+        for (const QVariant &row : rows())
+            maps.append(row.toMap());
+        m_rowModel.setRows(maps);
+    }
+    return &m_rowModel;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/RowListModel.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
@@ -14,7 +16,8 @@ class AboutVomelViewController : public QObject
     QML_NAMED_ELEMENT(AboutVomelViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString sectionHeader READ sectionHeader CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    // The rows as the list shows them: one model for the life of the screen.
+    Q_PROPERTY(RowListModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(int footerHeight READ footerHeight CONSTANT)
 public:
     enum Row { WebSite, Support, Faq, Share, Maker, OtherApps, Credits, RowCount };
@@ -25,6 +28,7 @@ public:
     QString title() const { return QStringLiteral("Info"); }
     QString sectionHeader() const;
     QVariantList rows() const;
+    RowListModel *rowModel();
     int footerHeight() const { return 60; }
 
     // The address a row opens (empty for the rows that open none).
@@ -41,5 +45,6 @@ signals:
     void alert(const QString &title, const QString &message);
     void openOtherApps();
 private:
+    RowListModel m_rowModel;
     void openLink(const QUrl &url);
 };

@@ -32,7 +32,7 @@ NavigationPage {
         objectName: "aboutList"
         anchors.fill: parent
         clip: true
-        model: controller.rows
+        model: controller.rowModel
 
         header: Item {
             width: list.width

@@ -46,3 +46,15 @@ void ModulisticaViewController::viewerClosed()
     emit viewerShownChanged();
     emit dismissViewer();
 }
+
+RowListModel *ModulisticaViewController::rowModel()
+{
+    // The rows do not change while the screen lives: filled on first use.
+    if (m_rowModel.count() == 0) {
+        QList<QVariantMap> maps;
+        for (const QVariant &row : rows())
+            maps.append(row.toMap());
+        m_rowModel.setRows(maps);
+    }
+    return &m_rowModel;
+}

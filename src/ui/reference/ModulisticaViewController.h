@@ -2,6 +2,8 @@
 
 #include "reference/ModulisticaItem.h"
 
+#include "ui/common/RowListModel.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
@@ -13,7 +15,8 @@ class ModulisticaViewController : public QObject
     // In QML the page ModulisticaViewController.qml carries the screen's name, and this view model the one below.
     QML_NAMED_ELEMENT(ModulisticaViewModel)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    // The rows as the list shows them: one model for the life of the screen.
+    Q_PROPERTY(RowListModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(int rowHeight READ rowHeight CONSTANT)
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(bool viewerShown READ viewerShown NOTIFY viewerShownChanged)
@@ -23,6 +26,7 @@ public:
     QString title() const { return QStringLiteral("Modulistica"); }
     int rowHeight() const { return 60; }
     QVariantList rows() const;
+    RowListModel *rowModel();
     const QList<ModulisticaItem> &items() const { return m_items; }
     int selectedRow() const { return m_selectedRow; }
     bool viewerShown() const { return m_viewerShown; }
@@ -40,6 +44,7 @@ signals:
     void dismissViewer();
 
 private:
+    RowListModel m_rowModel;
     QList<ModulisticaItem> m_items;
     int m_selectedRow = -1;
     bool m_viewerShown = false;

@@ -33,7 +33,7 @@ NavigationPage {
         anchors.fill: parent
         anchors.topMargin: 10
         clip: true
-        model: controller.rows
+        model: controller.rowModel
         // Arrow keys move the current row, Enter opens it.
         focus: true
         keyNavigationEnabled: true

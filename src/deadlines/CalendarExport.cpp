@@ -9,15 +9,11 @@
 
 namespace CalendarExport {
 
-namespace {
-
 QString utcStamp(const QDateTime &when)
 {
     return when.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
-// Appends one content line, folded so that no physical line exceeds 75 octets; a fold never
-// splits a UTF-8 sequence.
 void appendLine(QByteArray &out, const QString &line)
 {
     const QByteArray utf8 = line.toUtf8();
@@ -36,16 +32,38 @@ void appendLine(QByteArray &out, const QString &line)
     out += "\r\n";
 }
 
-void appendAlarm(QByteArray &out, const QString &trigger, const QString &text)
+QString alarmTrigger(int minutesBefore)
+{
+    if (minutesBefore <= 0)
+        return QStringLiteral("PT0S");
+    if (minutesBefore % 1440 == 0)
+        return QStringLiteral("-P%1D").arg(minutesBefore / 1440);
+    if (minutesBefore % 60 == 0)
+        return QStringLiteral("-PT%1H").arg(minutesBefore / 60);
+    return QStringLiteral("-PT%1M").arg(minutesBefore);
+}
+
+void appendAlarm(QByteArray &out, int minutesBefore, const QString &text)
 {
     appendLine(out, QStringLiteral("BEGIN:VALARM"));
     appendLine(out, QStringLiteral("ACTION:DISPLAY"));
     appendLine(out, QStringLiteral("DESCRIPTION:") + escapeText(text));
-    appendLine(out, QStringLiteral("TRIGGER:") + trigger);
+    appendLine(out, QStringLiteral("TRIGGER:") + alarmTrigger(minutesBefore));
     appendLine(out, QStringLiteral("END:VALARM"));
 }
 
-} // namespace
+void beginCalendar(QByteArray &out)
+{
+    appendLine(out, QStringLiteral("BEGIN:VCALENDAR"));
+    appendLine(out, QStringLiteral("VERSION:2.0"));
+    appendLine(out, QStringLiteral("PRODID:-//Motorina//Scadenze//IT"));
+    appendLine(out, QStringLiteral("CALSCALE:GREGORIAN"));
+}
+
+void endCalendar(QByteArray &out)
+{
+    appendLine(out, QStringLiteral("END:VCALENDAR"));
+}
 
 QString escapeText(const QString &text)
 {
@@ -112,10 +130,7 @@ QList<Event> distinctEvents(const QList<Expiration> &expirations)
 QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &stamp)
 {
     QByteArray out;
-    appendLine(out, QStringLiteral("BEGIN:VCALENDAR"));
-    appendLine(out, QStringLiteral("VERSION:2.0"));
-    appendLine(out, QStringLiteral("PRODID:-//Motorina//Scadenze//IT"));
-    appendLine(out, QStringLiteral("CALSCALE:GREGORIAN"));
+    beginCalendar(out);
     appendLine(out, QStringLiteral("METHOD:PUBLISH"));
     for (const Event &event : distinctEvents(expirations)) {
         const Expiration &e = event.expiration;
@@ -123,14 +138,14 @@ QByteArray toICalendar(const QList<Expiration> &expirations, const QDateTime &st
         appendLine(out, QStringLiteral("UID:") + event.uid);
         appendLine(out, QStringLiteral("DTSTAMP:") + utcStamp(stamp));
         appendLine(out, QStringLiteral("DTSTART:") + utcStamp(e.when()));
-        appendLine(out, QStringLiteral("DTEND:") + utcStamp(e.when().addSecs(3600)));
+        appendLine(out, QStringLiteral("DTEND:") + utcStamp(e.when().addSecs(kDeadlineEventSeconds)));
         appendLine(out, QStringLiteral("SUMMARY:") + escapeText(e.description()));
         appendLine(out, QStringLiteral("DESCRIPTION:") + escapeText(e.action()));
-        appendAlarm(out, QStringLiteral("-P1D"), e.description());
-        appendAlarm(out, QStringLiteral("-PT1H"), e.description());
+        for (const int minutes : kDeadlineAlarmMinutes)
+            appendAlarm(out, minutes, e.description());
         appendLine(out, QStringLiteral("END:VEVENT"));
     }
-    appendLine(out, QStringLiteral("END:VCALENDAR"));
+    endCalendar(out);
     return out;
 }
 

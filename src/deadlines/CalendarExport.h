@@ -13,6 +13,11 @@
 // file again after a rebuild updates the events instead of duplicating them.
 namespace CalendarExport {
 
+// The reminders of a deadline's event, in minutes before its start: one day and one hour.
+inline constexpr int kDeadlineAlarmMinutes[] = {1440, 60};
+// The length of a deadline's event, in seconds.
+inline constexpr int kDeadlineEventSeconds = 3600;
+
 // The UID of a deadline's event: a user deadline by its row, an automatic one by what it is
 // about (its description, which names the kind and the licence or vehicle, and its plate), not
 // by its date nor its row, which change when the deadline moves or is rebuilt. Importing the
@@ -40,5 +45,20 @@ bool writeFile(const QString &path, const QList<Expiration> &expirations, QStrin
 
 // Escapes a TEXT value (backslash, semicolon, comma, line breaks).
 QString escapeText(const QString &text);
+
+// The pieces every calendar file of the app is written with (also for single events).
+// Appends one content line with CRLF, folded so that no physical line exceeds 75 octets; a fold
+// never splits a UTF-8 sequence.
+void appendLine(QByteArray &out, const QString &line);
+// A date-time in UTC form ("20130131T093000Z").
+QString utcStamp(const QDateTime &when);
+// The relative TRIGGER of a reminder `minutesBefore` minutes before the start: "-P1D", "-PT1H",
+// "-PT15M", "PT0S" at the start itself.
+QString alarmTrigger(int minutesBefore);
+// Appends a VALARM that displays `text` `minutesBefore` minutes before the start.
+void appendAlarm(QByteArray &out, int minutesBefore, const QString &text);
+// BEGIN:VCALENDAR with version, product and scale; endCalendar closes it.
+void beginCalendar(QByteArray &out);
+void endCalendar(QByteArray &out);
 
 } // namespace CalendarExport

@@ -140,9 +140,11 @@ public:
 
     // A user deadline; posts "expirationsDataChangedNotification".
     bool addUserSetExpirationWithDate(const QDateTime &date, const QString &description, const QString &action);
-    // Rewrites description, action and date; plate, flags and Id stay. No notification.
+    // Rewrites description, action and date; plate, flags and Id stay. Posts no
+    // "expirationsDataChangedNotification" (the deadline list reloads on its own), only
+    // kExpirationEditedNotification with the Id under "expirationId" once the row is written.
     bool updateExpirationWithId(int identifier, const Expiration &newData);
-    // Marks completed (true) or pending (false). No notification.
+    // Marks completed (true) or pending (false). Posts kExpirationEditedNotification like above.
     bool updateExpirationWithId(int identifier, bool newFinishedState);
     // Deletes the row with that Id (offered for user deadlines only); posts the notification.
     bool deleteUserSetExpirationWithId(int identifier);
@@ -184,6 +186,9 @@ public:
     // False when a write failed (the previous deadlines are then kept).
     bool updateExpirations();
     void sendExpirationsChangedNotification() const;
+    // Posted after a deadline was edited or completed / reopened in place (for the calendar
+    // feed, which has to follow every change of the pending deadlines).
+    static constexpr const char *kExpirationEditedNotification = "expirationEditedNotification";
     bool isFirstTimeInNewRodidari() const;
     bool checkHasEnteredRodidariFlag();
 
@@ -248,6 +253,9 @@ private:
     bool giveUpOpening(const QString &error);
     bool openNewerVersionReadOnly(const QString &version);
     void createDefaultDbIfNotPresent();
+    // The rewrite of updateExpirationWithId(int, const Expiration &) without its notification
+    // (the rebuild posts its own at the end).
+    bool writeExpirationData(int identifier, const Expiration &newData);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -248,7 +248,7 @@ bool DbManager::updateExpirations()
                 continue;
             matched = true;
             if (diff != 0)
-                ok = updateExpirationWithId(old.identifier(), *current) && ok;
+                ok = writeExpirationData(old.identifier(), *current) && ok;
             const int months = validityMonthsForBollo(record->mesiValidita);
             if (getBolloExpirationLike(*current, months, kDaysEpsilon) < 1) {
                 const QDateTime next = getNextEstimateBolloPaymentDate(current->when(), months);

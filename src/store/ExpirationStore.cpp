@@ -92,6 +92,15 @@ bool DbManager::addUserSetExpirationWithDate(const QDateTime &date, const QStrin
 
 bool DbManager::updateExpirationWithId(int identifier, const Expiration &newData)
 {
+    const bool ok = writeExpirationData(identifier, newData);
+    if (ok)
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kExpirationEditedNotification), nullptr,
+                                                 {{QStringLiteral("expirationId"), identifier}});
+    return ok;
+}
+
+bool DbManager::writeExpirationData(int identifier, const Expiration &newData)
+{
     return execLogged(QStringLiteral("UPDATE Expirations SET  Description = ?,  Action = ?,  Date = %1 WHERE Id = %2")
                           .arg(secondsText(newData.when()))
                           .arg(identifier),
@@ -101,10 +110,14 @@ bool DbManager::updateExpirationWithId(int identifier, const Expiration &newData
 
 bool DbManager::updateExpirationWithId(int identifier, bool newFinishedState)
 {
-    return execLogged(QStringLiteral("UPDATE Expirations SET IsFinished = %1 WHERE Id = %2")
-                          .arg(newFinishedState ? 1 : 0)
-                          .arg(identifier),
-                      QStringLiteral("Failed to change the completed state of deadline %1: %s").arg(identifier));
+    const bool ok = execLogged(QStringLiteral("UPDATE Expirations SET IsFinished = %1 WHERE Id = %2")
+                                   .arg(newFinishedState ? 1 : 0)
+                                   .arg(identifier),
+                               QStringLiteral("Failed to change the completed state of deadline %1: %s").arg(identifier));
+    if (ok)
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kExpirationEditedNotification), nullptr,
+                                                 {{QStringLiteral("expirationId"), identifier}});
+    return ok;
 }
 
 bool DbManager::deleteUserSetExpirationWithId(int identifier)

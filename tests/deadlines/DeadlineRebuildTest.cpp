@@ -476,3 +476,32 @@ TEST_F(DeadlineRebuild, ExistingTaxDeadlineInTheWindow)
     EXPECT_EQ(db->getBolloExpirationLike(current, 12, 35), inside) << "prefix compared without regard to case";
     EXPECT_EQ(db->getBolloExpirationLike(current, 1, 35), -1);
 }
+
+TEST_F(DeadlineRebuild, EditsAndCompletionsPostTheEditedNotificationButTheRebuildDoesNot)
+{
+    QObject observer;
+    QList<int> edited;
+    NotificationCenter::defaultCenter().addObserver(&observer, QString::fromLatin1(DbManager::kExpirationEditedNotification),
+                                                    [&](const Notification &n) {
+                                                        edited << n.userInfo.value(QStringLiteral("expirationId")).toInt();
+                                                    });
+    // The rebuild moves a completed tax row to the new date: no edited notification, one
+    // changed notification at its end.
+    storeTax("AB123CD", "31/03/2013");
+    const int completed = storeCompleted(local(2013, 2, 25), kBollo + "AB123CD", "AB123CD");
+    notifications = 0;
+    ASSERT_TRUE(db->updateExpirations());
+    ASSERT_EQ(db->getExpirationWithId(completed)->when(), local(2013, 3, 31));
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_EQ(notifications, 1);
+
+    // The screens' edits and completions: one edited notification each, with the row's Id, and
+    // still no changed notification.
+    notifications = 0;
+    ASSERT_TRUE(db->updateExpirationWithId(completed, false));
+    ASSERT_TRUE(db->updateExpirationWithId(completed, Expiration(local(2013, 4, 2), kBollo + "AB123CD", "nuova", false,
+                                                                 "AB123CD", false, completed)));
+    ASSERT_TRUE(db->updateExpirationWithId(completed, true));
+    EXPECT_EQ(edited, (QList<int>{completed, completed, completed}));
+    EXPECT_EQ(notifications, 0);
+}

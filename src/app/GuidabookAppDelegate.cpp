@@ -64,8 +64,10 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
     PageViewReporter::instance()->start(config.value("analytics", "account"),
                                         config.intValue("analytics", "dispatch_seconds", 10));
 
-    // 3. The store: opening it creates and upgrades the database.
+    // 3. The store: opening it creates and upgrades the database. The calendar feed follows the
+    // deadlines from the first rebuild on.
     DbManager::instance();
+    m_calendarFeed.start();
     DbManager::instance()->updateExpirations();
 
     // 4. The violations reference.

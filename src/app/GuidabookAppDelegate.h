@@ -2,6 +2,7 @@
 
 #include "QmlInstance.h"
 #include "ScreenAwake.h"
+#include "platform/DeadlineCalendarFeed.h"
 #include "SharedGuiStyle.h"
 
 #include <QObject>
@@ -73,4 +74,6 @@ private:
     QList<TabInfo> m_tabs;
     bool m_violationsOpened = false;
     QString m_startupProblem;
+    // Scadenze.ics in the data folder: every pending deadline, for calendar programs to subscribe.
+    DeadlineCalendarFeed m_calendarFeed{this};
 };

@@ -87,6 +87,8 @@ TEST(ShellKeys, CtrlQQuits)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+    // The calendar feed of the deadlines is there from launch.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Scadenze.ics"))));
     QSignalSpy quit(&engine, &QQmlEngine::quit);
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return quit.size() == 1; }));

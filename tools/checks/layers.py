@@ -26,6 +26,7 @@ ALLOWED = {
     "costs": SUBSYSTEM_BASE,
     "reference": SUBSYSTEM_BASE,
     "scanner": SUBSYSTEM_BASE | {"anpr"},
+    "demo": SUBSYSTEM_BASE,
 }
 SUBSYSTEMS = set(ALLOWED)
 ALLOWED["ui"] = SUBSYSTEMS

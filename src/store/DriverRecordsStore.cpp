@@ -85,8 +85,6 @@ std::optional<QString> unsecuredPassword(const QString &column)
     return password;
 }
 
-// The text for the Password column: the encrypted password, or the empty text when no key
-// could be had (the password is then not kept and the caller asks for it again).
 // A password already kept in encrypted form, which tells the key in use; none when there is none.
 std::optional<PasswordVault::Sample> storedPasswordSample(const DbManager &db)
 {
@@ -97,8 +95,14 @@ std::optional<PasswordVault::Sample> storedPasswordSample(const DbManager &db)
     return PasswordVault::Sample{query.text(1), query.text(0)};
 }
 
+// The text for the Password column: the encrypted password, or the empty text when no key
+// could be had (the password is then not kept and the caller asks for it again).
 QString keepPassword(const DbManager &db, const QString &userName, const QString &password)
 {
+    // No password, nothing to keep: no key is made and the keyring is not asked (a profile stored
+    // without one, like the sample profile, asks for it at its first update).
+    if (password.isEmpty())
+        return QString();
     std::optional<QString> encrypted = PasswordVault::encrypt(password, userName, storedPasswordSample(db));
     if (!encrypted && PasswordVault::keyLost()) {
         // The key of the stored passwords is gone for good (the keyring answers without it and

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,26 @@ TEST_F(DriverRecordsStoreTest, WithoutAnyKeyNoPasswordIsKept)
     EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
     DbManager::resetInstance();
     EXPECT_FALSE(databaseBytes().contains("Sgr3t0Unico"));
+}
+
+TEST_F(DriverRecordsStoreTest, WithoutAPasswordNothingIsKeptAndNoKeyIsMade)
+{
+    // Stored by storeData and by storeUserWithName: the column stays empty, the keyring holds
+    // nothing and no key file appears; a later profile with a password starts the key as usual.
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("AB123CD"), QStringLiteral("Mario Rossi")),
+                              QStringLiteral("mario"), QString()));
+    ASSERT_TRUE(db->storeUserWithName(QStringLiteral("anna"), QString(), 20));
+    for (const char *user : {"mario", "anna"}) {
+        EXPECT_EQ(passwordColumn(QString::fromLatin1(user)), QString()) << user;
+        EXPECT_FALSE(db->getPasswordForUser(QString::fromLatin1(user))) << user;
+    }
+    EXPECT_EQ(credentials->entryCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(PasswordVault::keyFilePath()));
+
+    ASSERT_TRUE(db->storeData(download(18, QStringLiteral("CD456EF"), QStringLiteral("Luca Neri")),
+                              QStringLiteral("luca"), QStringLiteral("pw")));
+    EXPECT_EQ(db->getPasswordForUser(QStringLiteral("luca")), QStringLiteral("pw"));
+    EXPECT_FALSE(db->getPasswordForUser(QStringLiteral("mario")));
 }
 
 TEST_F(DriverRecordsStoreTest, ClearPasswordsOfAnOlderFileAreEncrypted)

@@ -27,6 +27,7 @@ ALLOWED = {
     "reference": SUBSYSTEM_BASE,
     "scanner": SUBSYSTEM_BASE | {"anpr"},
     "platform": SUBSYSTEM_BASE | {"deadlines"},
+    "demo": SUBSYSTEM_BASE,
 }
 SUBSYSTEMS = set(ALLOWED)
 ALLOWED["ui"] = SUBSYSTEMS

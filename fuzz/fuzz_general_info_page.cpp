@@ -1,5 +1,5 @@
 // The portal's overview page, as the portal session hands it over: the page bytes, then parse()
-// and the lookup of the statement link.
+// and the lookup of the statement link; a record read is also turned into what the app keeps.
 #include "FuzzQt.h"
 
 #include "portal/GeneralInfoPage.h"
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -16,8 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     GeneralInfoPage page(bytes);
     const auto record = page.parse();
-    if (record)
-        (void)page.pageData();
+    if (record) {
+        // A readable page has a points balance the licence can hold.
+        if (record->driverLicensePoints < 0 || record->driverLicensePoints > 30)
+            std::abort();
+        // What the app stores and shows of the record.
+        (void)record->toJson();
+        (void)record->description();
+    }
     (void)GeneralInfoPage::getLinkForEstrattoConto(bytes);
     return 0;
 }

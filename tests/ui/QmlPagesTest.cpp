@@ -112,6 +112,17 @@ QImage grab(QObject *object, const QString &name)
     return image;
 }
 
+// The first text field in the item tree below `item` (a list's header is found this way too).
+QQuickItem *findTextField(QQuickItem *item)
+{
+    if (item->inherits("QQuickTextField"))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findTextField(child))
+            return found;
+    return nullptr;
+}
+
 int distinctColours(const QImage &image)
 {
     QSet<QRgb> colours;
@@ -320,16 +331,8 @@ TEST_F(QmlPagesTest, SearchButtonFocusesTheSearchField)
     ASSERT_TRUE(controller);
     EXPECT_FALSE(controller->property("searching").toBool());
     // The header is a visual child of the list, found through the item tree.
-    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->inherits("QQuickTextField"))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findField(child))
-                return found;
-        return nullptr;
-    };
     QQuickItem *field = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (field = findField(qobject_cast<QQuickItem *>(page))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (field = findTextField(qobject_cast<QQuickItem *>(page))) != nullptr; }));
     EXPECT_FALSE(field->property("focus").toBool());
     QMetaObject::invokeMethod(page, "rightButtonClicked");
     EXPECT_TRUE(field->property("focus").toBool());
@@ -416,16 +419,8 @@ TEST_F(QmlPagesTest, SearchFieldKeepsTheFocusWhileTyping)
     ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
     auto *page = stack->property("currentItem").value<QQuickItem *>();
     ASSERT_TRUE(page);
-    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->inherits("QQuickTextField"))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findField(child))
-                return found;
-        return nullptr;
-    };
     QQuickItem *field = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (field = findField(page)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (field = findTextField(page)) != nullptr; }));
     QObject *list = page->findChild<QObject *>(QStringLiteral("articleList"));
     ASSERT_TRUE(list);
     const int all = list->property("count").toInt();
@@ -440,7 +435,7 @@ TEST_F(QmlPagesTest, SearchFieldKeepsTheFocusWhileTyping)
     for (const char key : QByteArray("velocita"))
         QTest::keyClick(quickWindow, key);
     QCoreApplication::processEvents();
-    QQuickItem *after = findField(page);
+    QQuickItem *after = findTextField(page);
     ASSERT_TRUE(after);
     EXPECT_EQ(after, field) << "the field is the same item";
     EXPECT_EQ(after->property("text").toString(), QStringLiteral("velocita"));
@@ -677,16 +672,8 @@ TEST_F(QmlPagesTest, CtrlFFocusesTheSearchField)
     ASSERT_TRUE(waitUntil([&] { return stack->property("currentItem").value<QObject *>() != nullptr; }));
     auto *page = stack->property("currentItem").value<QQuickItem *>();
     grab(window.get(), QStringLiteral("violazioni")); // waits until the window is shown
-    const std::function<QQuickItem *(QQuickItem *)> findField = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->inherits("QQuickTextField"))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findField(child))
-                return found;
-        return nullptr;
-    };
     QQuickItem *field = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (field = findField(page)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (field = findTextField(page)) != nullptr; }));
     EXPECT_FALSE(field->hasActiveFocus());
     QTest::keyClick(quickWindow, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));

@@ -19,6 +19,15 @@ void RowListModel::setRows(const QList<QVariantMap> &rows)
         emit countChanged();
 }
 
+void RowListModel::setRows(const QVariantList &rows)
+{
+    QList<QVariantMap> maps;
+    maps.reserve(rows.size());
+    for (const QVariant &row : rows)
+        maps.append(row.toMap());
+    setRows(maps);
+}
+
 QVariantMap RowListModel::get(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QVariantMap();

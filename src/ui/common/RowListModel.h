@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +19,8 @@ public:
     explicit RowListModel(QObject *parent = nullptr);
 
     void setRows(const QList<QVariantMap> &rows);
+    // The same from a list of maps (the form the view models build their rows in).
+    void setRows(const QVariantList &rows);
     const QList<QVariantMap> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     // The map of one row (empty out of range), for QML.

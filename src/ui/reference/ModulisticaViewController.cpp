@@ -50,11 +50,7 @@ void ModulisticaViewController::viewerClosed()
 RowListModel *ModulisticaViewController::rowModel()
 {
     // The rows do not change while the screen lives: filled on first use.
-    if (m_rowModel.count() == 0) {
-        QList<QVariantMap> maps;
-        for (const QVariant &row : rows())
-            maps.append(row.toMap());
-        m_rowModel.setRows(maps);
-    }
+    if (m_rowModel.count() == 0)
+        m_rowModel.setRows(rows());
     return &m_rowModel;
 }

@@ -7,12 +7,7 @@ ViolationsViewController::ViolationsViewController(QObject *parent)
     : QObject(parent)
 {
     // The list model follows the rows; the view keeps its search field (and its focus) meanwhile.
-    connect(this, &ViolationsViewController::rowsChanged, this, [this] {
-        QList<QVariantMap> maps;
-        for (const QVariant &row : rows())
-            maps.append(row.toMap());
-        m_rowModel.setRows(maps);
-    });
+    connect(this, &ViolationsViewController::rowsChanged, this, [this] { m_rowModel.setRows(rows()); });
 }
 
 QVariantList ViolationsViewController::rows() const

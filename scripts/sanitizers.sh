@@ -15,6 +15,7 @@ sanitizer_build() {
   local launcher=()
   if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$sanitizers_root")}"
+    export CCACHE_NOHASHDIR=1 # a fresh checkout elsewhere (CI) reuses the objects compiled before
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   # fuzzer-no-link: coverage for libFuzzer in every library; the test programs ignore it.

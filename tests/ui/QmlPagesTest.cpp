@@ -123,6 +123,20 @@ QQuickItem *findTextField(QQuickItem *item)
     return nullptr;
 }
 
+// Waits until no image of the window is still loading: the document viewer renders its pages on
+// other threads, and a window must not go while a page is being drawn for it.
+void waitForImages(QObject *window)
+{
+    const auto loading = [window] {
+        for (QQuickItem *item : window->findChildren<QQuickItem *>())
+            if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2 /* Image.Loading */)
+                return true;
+        return false;
+    };
+    waitUntil([&] { return !loading(); }, std::chrono::milliseconds(10000));
+    QCoreApplication::processEvents();
+}
+
 int distinctColours(const QImage &image)
 {
     QSet<QRgb> colours;
@@ -277,6 +291,7 @@ TEST_F(QmlPagesTest, PdfViewerShowsTheRequestedPage)
     // A missing document shows the notice instead of failing.
     viewer->setProperty("filePath", QString());
     EXPECT_FALSE(viewer->property("available").toBool());
+    waitForImages(window.get());
 }
 
 // Opening and closing documents leaves nothing in the log (Qt 6.4 warns on every change of a
@@ -305,6 +320,8 @@ TEST_F(QmlPagesTest, OpeningAndClosingDocumentsLogsNothing)
         }
         qWarning("a warning of the app");
     }
+    if (window)
+        waitForImages(window.get());
     window.reset();
     qInstallMessageHandler(g_previous);
     ASSERT_TRUE(viewer);
@@ -533,6 +550,7 @@ TEST_F(QmlPagesTest, EscapeClosesTheDocumentViewer)
     QTest::keyClick(quickWindow, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return window->property("closings").toInt() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return !viewer->property("visible").toBool(); }));
+    waitForImages(window.get());
 }
 
 // Arrow keys move in a list and Enter opens the row, as a click does.
@@ -586,22 +604,28 @@ TEST_F(QmlPagesTest, DocumentFitsAWideWindow)
 {
     const QString path = AppResources::path(QStringLiteral("PPG.pdf"));
     ASSERT_FALSE(path.isEmpty());
+    // One window, first at phone size, then as wide as a desktop window.
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "ApplicationWindow { width: 390; height: 724; visible: true\n"
+        "  Loader { id: loader; anchors.fill: parent; source: \"qrc:/qml/ui/common/PdfViewerPage.qml\" }\n"
+        "  property var page: loader.item }");
+    QQmlComponent component(engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer-wide.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QObject *viewer = window->property("page").value<QObject *>();
+    viewer->setProperty("pageIndex", 0);
+    viewer->setProperty("filePath", path);
+    ASSERT_TRUE(waitUntil([&] { return viewer->property("positioned").toBool(); }));
     for (const QSize size : {QSize(390, 724), QSize(1000, 850)}) {
         SCOPED_TRACE(size.width());
-        const QString qml = QStringLiteral(
-            "import QtQuick\nimport QtQuick.Controls\n"
-            "ApplicationWindow { width: %1; height: %2; visible: true\n"
-            "  Loader { id: loader; anchors.fill: parent; source: \"qrc:/qml/ui/common/PdfViewerPage.qml\" }\n"
-            "  property var page: loader.item }").arg(size.width()).arg(size.height());
-        QQmlComponent component(engine);
-        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/viewer-wide.qml")));
-        std::unique_ptr<QObject> window(component.create());
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        QObject *viewer = window->property("page").value<QObject *>();
-        viewer->setProperty("pageIndex", 0);
-        viewer->setProperty("filePath", path);
+        window->setProperty("width", size.width());
+        window->setProperty("height", size.height());
+        QMetaObject::invokeMethod(viewer, "showRequestedPage");
         ASSERT_TRUE(waitUntil([&] { return viewer->property("positioned").toBool(); }));
-        QTest::qWait(300); // the page images render
+        waitForImages(window.get());
         const QImage image = grab(window.get(), QStringLiteral("modulo-%1").arg(size.width()));
         const auto [first, last] = whiteColumns(image, 60);
         ASSERT_GE(first, 0);
@@ -610,7 +634,6 @@ TEST_F(QmlPagesTest, DocumentFitsAWideWindow)
         EXPECT_GT(last - first, image.width() / 2) << "the page is not a sliver";
 
         // Zoom by keys, and back to the width of the screen.
-        auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
         const double fitted = viewer->property("renderScale").toDouble();
         QTest::keyClick(quickWindow, Qt::Key_Plus, Qt::ControlModifier);
         EXPECT_TRUE(waitUntil([&] { return viewer->property("renderScale").toDouble() > fitted * 1.2; }));
@@ -619,6 +642,7 @@ TEST_F(QmlPagesTest, DocumentFitsAWideWindow)
         EXPECT_TRUE(waitUntil([&] { return viewer->property("renderScale").toDouble() < fitted * 0.9; }));
         QTest::keyClick(quickWindow, Qt::Key_0, Qt::ControlModifier);
         EXPECT_TRUE(waitUntil([&] { return std::abs(viewer->property("renderScale").toDouble() - fitted) < 1e-6; }));
+        waitForImages(window.get());
     }
 }
 

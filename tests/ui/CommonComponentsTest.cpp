@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/NetworkAccess.h"
 #include "ui/common/NetworkActivity.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QColor>
 #include <QDate>
 #include <QImage>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -423,6 +426,15 @@ TEST_F(CommonComponentsTest, EmptyStateBusyOverlayAndNetworkSpinner)
         }
         EXPECT_FALSE(spinner->isVisible());
         EXPECT_EQ(NetworkActivity::instance()->count(), 0);
+
+        // A request sent through the app's network access turns it by itself, until it ends.
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        std::unique_ptr<QNetworkReply> reply(
+            NetworkAccess::get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())))));
+        EXPECT_TRUE(spinner->isVisible());
+        reply->abort();
+        EXPECT_FALSE(spinner->isVisible());
 
         screen->setProperty("busy", false);
         click(under);

@@ -87,8 +87,7 @@ bool waitForDepth(QObject *window, int depth)
 }
 
 namespace {
-// The first item named `objectName` in the visual tree below `item` (items made by a Repeater have
-// no QObject parent, so findChild misses them).
+// Items made by a Repeater or a view are children of their parent item, not always of its object.
 QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
 {
     if (!item)

@@ -19,6 +19,10 @@ NavigationPage {
             if (page.StackView.view)
                 page.StackView.view.push(Qt.resolvedUrl("OtherApplications.qml"))
         }
+        onOpenMailSettings: {
+            if (page.StackView.view)
+                page.StackView.view.push("qrc:/qml/ui/common/MailSettingsPage.qml")
+        }
     }
 
     onAppeared: controller.viewWillAppear()

@@ -54,13 +54,15 @@ int addCost(CliContext &ctx)
     if (!category)
         return ctx.fail(QStringLiteral("Categoria inesistente: %1").arg(categoryId), 2);
     DbManager *db = DbManager::instance();
-    MaintenanceTask task = db->newMaintenanceTaskForVehicle(plate);
+    // Only the defaults that the options leave are read: the last price per litre.
+    MaintenanceTask task;
+    task._id = 0;
+    task.vehiclePlate = plate;
     CostLog::setCategory(task, *category);
     task.kms = kms;
     task._date = double(QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch()) / 1000.0;
     task.cost = cost;
-    if (hasPrice)
-        task.costPerUnit = price;
+    task.costPerUnit = hasPrice ? price : double(db->getDefaultFuelCost());
     task.isFull = full;
     task.notes = hasNotes ? notes : QString();
 
@@ -75,6 +77,23 @@ int addCost(CliContext &ctx)
     return 0;
 }
 
+// One cost of the list as QJsonDocument writes an array element (indented one level).
+QByteArray jsonListElement(const MaintenanceTask &t)
+{
+    const QJsonObject object{{"id", t._id.value_or(0)},
+                             {"category", t.taskTypeName},
+                             {"icon", t.taskTypeIcon},
+                             {"km", t.kms.value_or(0)},
+                             {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                             {"cost", t.cost.value_or(0)},
+                             {"costPerUnit", t.costPerUnit.value_or(0)},
+                             {"isFull", t.isFull.value_or(false)}};
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    text.chop(1); // the document's last line end
+    text.replace("\n", "\n    ");
+    return "    " + text;
+}
+
 int listCosts(CliContext &ctx)
 {
     QStringList rest;
@@ -82,25 +101,29 @@ int listCosts(CliContext &ctx)
     if (!takePositional(ctx, 1, &rest, &status) || !openStore(ctx, &status))
         return status;
     const QString plate = plateArgument(rest.first());
-    const QList<MaintenanceTask> tasks = DbManager::instance()->getMaintenanceTasksForVehicle(plate);
+    DbManager *db = DbManager::instance();
     if (ctx.json) {
-        QJsonArray array;
-        for (const MaintenanceTask &t : tasks) {
-            array.append(QJsonObject{{"id", t._id.value_or(0)},
-                                     {"category", t.taskTypeName},
-                                     {"icon", t.taskTypeIcon},
-                                     {"km", t.kms.value_or(0)},
-                                     {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-                                     {"cost", t.cost.value_or(0)},
-                                     {"costPerUnit", t.costPerUnit.value_or(0)},
-                                     {"isFull", t.isFull.value_or(false)}});
-        }
-        ctx.printJson(QJsonDocument(array));
+        // Written row by row: the same text as one QJsonDocument of the array, without holding it.
+        QByteArray text = "[\n";
+        bool first = true;
+        db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+            if (!first)
+                text += ",\n";
+            first = false;
+            text += jsonListElement(t);
+            if (text.size() >= (1 << 16)) {
+                ctx.out << QString::fromUtf8(text);
+                text.clear();
+            }
+        });
+        text += first ? "]\n" : "\n]\n";
+        ctx.out << QString::fromUtf8(text);
+        ctx.out.flush();
         return 0;
     }
-    if (tasks.isEmpty())
-        ctx.out << "Nessun costo per " << plate << Qt::endl;
-    for (const MaintenanceTask &t : tasks) {
+    bool any = false;
+    db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+        any = true;
         ctx.out << "#" << t._id.value_or(0) << "  " << t.taskTypeName << "  "
                 << localDateTime(t._date.value_or(0), QStringLiteral("dd/MM/yyyy")) << " - " << t.kms.value_or(0)
                 << "km - " << CostFormat::fixed(t.cost.value_or(0), 2) << "€";
@@ -110,8 +133,11 @@ int listCosts(CliContext &ctx)
             if (t.isFull.value_or(false))
                 ctx.out << " - P";
         }
-        ctx.out << Qt::endl;
-    }
+        ctx.out << '\n';
+    });
+    if (!any)
+        ctx.out << "Nessun costo per " << plate << '\n';
+    ctx.out.flush();
     return 0;
 }
 

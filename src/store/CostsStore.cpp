@@ -226,12 +226,19 @@ QList<MaintenanceTaskType> DbManager::getMaintenanceTasksTotalForVehicle(const Q
 
 QList<MaintenanceTask> DbManager::getMaintenanceTasksForVehicle(const QString &plate) const
 {
+    QList<MaintenanceTask> tasks;
+    forEachMaintenanceTaskForVehicle(plate, [&tasks](const MaintenanceTask &task) { tasks.append(task); });
+    return tasks;
+}
+
+void DbManager::forEachMaintenanceTaskForVehicle(const QString &plate,
+                                                 const std::function<void(const MaintenanceTask &)> &row) const
+{
     SqlStatement query = prepare(QStringLiteral(
         "SELECT vmt.Id, mtt.Name as TaskType, vmt.Kms, vmt.Date, vmt.Cost, vmt.Notes,mtt.ImageFilename, "
         "vmt.CostPerUnit, vmt.IsFull FROM VehicleMaintenanceTasks vmt INNER JOIN MaintenanceTaskTypes mtt ON "
         "vmt.MaintenanceTaskTypeId = mtt.Id WHERE vmt.plateNumber = ? COLLATE NOCASE ORDER BY Date DESC"));
     query.bind(1, plate.trimmed());
-    QList<MaintenanceTask> tasks;
     while (query.step()) {
         MaintenanceTask task;
         task._id = int(query.integer(0));
@@ -242,9 +249,35 @@ QList<MaintenanceTask> DbManager::getMaintenanceTasksForVehicle(const QString &p
         task.taskTypeIcon = query.text(6);
         task.costPerUnit = query.real(7);
         task.isFull = query.integer(8) != 0;
-        tasks.append(task);
+        row(task);
     }
-    return tasks;
+}
+
+void DbManager::forEachMaintenanceTaskForExport(const QString &plate,
+                                                const std::function<void(const MaintenanceTask &)> &row) const
+{
+    // The list's rows in the opposite order (date ascending, ties latest first), with the
+    // fields of getMaintenanceTask.
+    SqlStatement query = prepare(QStringLiteral(
+        "SELECT vmt.Id, mtt.Name as TaskTypeName, mtt.Id as TaskTypeId, vmt.Kms, vmt.Date, vmt.Cost, vmt.Notes, "
+        "mtt.ImageFilename, vmt.CostPerUnit, vmt.IsFull FROM VehicleMaintenanceTasks vmt INNER JOIN "
+        "MaintenanceTaskTypes mtt ON vmt.MaintenanceTaskTypeId = mtt.Id WHERE vmt.plateNumber = ? COLLATE NOCASE "
+        "ORDER BY vmt.Date ASC, vmt.Id DESC"));
+    query.bind(1, plate.trimmed());
+    while (query.step()) {
+        MaintenanceTask task;
+        task._id = int(query.integer(0));
+        task.taskTypeName = query.text(1);
+        task.taskTypeId = int(query.integer(2));
+        task.kms = query.integer(3);
+        task._date = query.real(4);
+        task.cost = query.real(5);
+        task.notes = query.text(6);
+        task.taskTypeIcon = query.text(7);
+        task.costPerUnit = query.real(8);
+        task.isFull = query.integer(9) != 0;
+        row(task);
+    }
 }
 
 MaintenanceTask DbManager::getMaintenanceTask(int taskId) const

@@ -25,7 +25,7 @@ BOLLO = "Scadenza bollo per il veicolo targato "
 
 
 def run_measured(cmd, env=None):
-    """Runs one process and returns (seconds, peak resident KiB)."""
+    """Runs one process and returns (seconds, peak resident KiB, processor seconds)."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -36,19 +36,27 @@ def run_measured(cmd, env=None):
     if code != 0:
         sys.stderr.write(err.decode(errors="replace"))
         raise SystemExit("failed (%d): %s" % (code, " ".join(cmd)))
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
-def median_ms(cmd, runs, env=None, before=None):
-    times = []
+class Timing:
+    """Medians of the wall-clock and the processor time of several runs, in ms; peak KiB."""
+
+    def __init__(self, walls, cpus, peak):
+        self.wall = statistics.median(walls)
+        self.cpu = statistics.median(cpus)
+        self.peak = peak
+
+
+def median_ms(cmd, runs, env=None):
+    walls, cpus = [], []
     peak = 0
     for _ in range(runs):
-        if before:
-            before()
-        elapsed, rss = run_measured(cmd, env)
-        times.append(elapsed * 1000.0)
+        elapsed, rss, cpu = run_measured(cmd, env)
+        walls.append(elapsed * 1000.0)
+        cpus.append(cpu * 1000.0)
         peak = max(peak, rss)
-    return statistics.median(times), peak
+    return Timing(walls, cpus, peak)
 
 
 class Bench:
@@ -63,7 +71,6 @@ class Bench:
         self.env.setdefault("QT_QUICK_BACKEND", "software")
         self.env["MOTORINA_ASSUME_CONNECTED"] = "1"
         self.env["MOTORINA_CREDENTIAL_STORE"] = "none"
-        self.rows = []  # (data set, operation, ms, yardstick ms, note)
         self.verdicts = []
         self.plans = {}
 
@@ -133,41 +140,43 @@ class Bench:
     # --- Measurements ---
 
     def yardstick(self, folder):
-        return median_ms(self.cli_cmd(folder, "db", "status"), self.args.runs, self.env)[0]
+        return median_ms(self.cli_cmd(folder, "db", "status"), self.args.runs, self.env)
 
-    def record(self, dataset, operation, ms, base, note=""):
-        self.rows.append((dataset, operation, ms, base, note))
-        print("%-16s %-28s %9.1f ms   db status %7.1f ms   x%.2f %s"
-              % (dataset, operation, ms, base, ms / base if base else 0, note), flush=True)
+    def record(self, dataset, operation, t, base, note=""):
+        print("%-16s %-24s wall %8.1f ms (cpu %7.1f)   db status wall %6.1f ms (cpu %5.1f)   x%.2f %s"
+              % (dataset, operation, t.wall, t.cpu, base.wall, base.cpu, t.wall / base.wall, note), flush=True)
 
-    def target(self, text, ok):
-        self.verdicts.append((text, ok))
+    def target(self, text, wall, cpu, limit):
+        """A target on the wall-clock medians, and the same on processor time (what an idle machine gives)."""
+        self.verdicts.append((text, wall, cpu, limit))
 
-    def collect_plans(self, folder, *args):
+    def collect_plans(self, label, folder, *args):
         env = dict(self.env)
         env["QT_LOGGING_RULES"] = "motorina.store.plan.debug=true"
         proc = subprocess.run(self.cli_cmd(folder, *args), env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-        text = proc.stderr.decode(errors="replace")
+        # Each plan: the statement on one line, then its steps indented.
         plans = []
-        for block in text.split("motorina.store.plan:")[1:] if "motorina.store.plan:" in text else [text]:
-            block = block.strip()
-            if block:
-                plans.append(block)
-        self.plans[" ".join(args[:2])] = plans
+        for line in proc.stderr.decode(errors="replace").splitlines():
+            line = line.replace("motorina.store.plan: ", "")
+            if line.startswith(" ") and plans:
+                plans[-1] += "\n" + line
+            elif line.strip():
+                plans.append(line)
+        self.plans[label] = plans
 
     def tax(self, vehicles):
         folder = self.tax_set(vehicles)
         name = "%d vehicles" % vehicles
         base = self.yardstick(folder)
-        rebuild, _ = median_ms(self.cli_cmd(folder, "deadlines", "rebuild"), self.args.runs, self.env)
-        self.record(name, "deadlines rebuild", rebuild, base, "(own work %.1f ms)" % (rebuild - base))
+        rebuild = median_ms(self.cli_cmd(folder, "deadlines", "rebuild"), self.args.runs, self.env)
+        own_wall, own_cpu = rebuild.wall - base.wall, rebuild.cpu - base.cpu
+        self.record(name, "deadlines rebuild", rebuild, base, "(own work %.1f ms, cpu %.1f)" % (own_wall, own_cpu))
         if vehicles == max(self.args.vehicles):
-            self.target("rebuild's own work with %d vehicles <= 40 ms: %.1f ms" % (vehicles, rebuild - base),
-                        rebuild - base <= 40)
-            self.collect_plans(folder, "deadlines", "rebuild")
+            self.target("rebuild's own work with %d vehicles <= 40 ms" % vehicles, own_wall, own_cpu, 40)
+            self.collect_plans("deadlines rebuild", folder, "deadlines", "rebuild")
         if self.app:
-            start, _ = median_ms([self.app, "--data-dir", folder, "--self-test"], self.args.app_runs, self.env)
+            start = median_ms([self.app, "--data-dir", folder, "--self-test"], self.args.app_runs, self.env)
             self.record(name, "app start (self-test)", start, base)
             return start
         return None
@@ -178,6 +187,7 @@ class Bench:
         plate = "CC000DD"
         base = self.yardstick(folder)
         runs = self.args.runs
+        export_path = os.path.join(self.root, "export.csv")
         ops = [
             ("costs add", ["costs", "add", plate, "--category", "1", "--km", "999999", "--date", "2024-05-01",
                            "--cost", "40"]),
@@ -185,48 +195,41 @@ class Bench:
             ("costs monthly", ["costs", "monthly", plate]),
             ("costs totals", ["costs", "totals", plate]),
             ("costs fuel", ["costs", "fuel", plate]),
+            ("costs export", ["costs", "export", plate, export_path]),
+            ("costs list --json", ["costs", "list", plate, "--json"]),
         ]
-        export_path = os.path.join(self.root, "export.csv")
-        ops.append(("costs export", ["costs", "export", plate, export_path]))
-        ops.append(("costs list --json", ["costs", "list", plate, "--json"]))
         results = {}
         for label, args in ops:
-            ms, peak = median_ms(self.cli_cmd(folder, *args), runs, self.env)
-            results[label] = (ms, peak)
-            note = "(peak %.1f MB)" % (peak / 1024.0) if label == "costs list --json" else ""
-            self.record(name, label, ms, base, note)
-        if (vehicles, per_vehicle) == tuple(self.args.fleet_costs):
+            t = median_ms(self.cli_cmd(folder, *args), runs, self.env)
+            results[label] = t
+            note = "(peak %.1f MB)" % (t.peak / 1024.0) if label == "costs list --json" else ""
+            self.record(name, label, t, base, note)
+        if [vehicles, per_vehicle] == self.args.fleet_costs:
             for label in ("costs add", "costs list", "costs monthly", "costs totals", "costs fuel"):
-                ms = results[label][0]
-                self.target("%s with %dx%d costs within 2x of db status: x%.2f" % (label, vehicles, per_vehicle,
-                                                                                  ms / base), ms <= 2 * base)
+                t = results[label]
+                self.target("%s with %dx%d costs within 2x of db status (ratio)" % (label, vehicles, per_vehicle),
+                            t.wall / base.wall, t.cpu / max(base.cpu, 1e-3), 2)
             for label, args in ops:
-                self.collect_plans(folder, *args)
+                self.collect_plans(label, folder, *args)
         if vehicles == 1 and per_vehicle == 100000:
-            ms = results["costs export"][0]
-            self.target("costs export of 100,000 rows <= 1 s: %.0f ms" % ms, ms <= 1000)
-            peak = results["costs list --json"][1] / 1024.0
-            self.target("costs list --json of 100,000 rows <= 100 MB peak: %.1f MB" % peak, peak <= 100)
+            t = results["costs export"]
+            self.target("costs export of 100,000 rows <= 1000 ms", t.wall, t.cpu, 1000)
+            peak = results["costs list --json"].peak / 1024.0
+            self.target("costs list --json of 100,000 rows <= 100 MB peak", peak, peak, 100)
             # Import: the exported file into an empty data folder, a fresh one for each run.
-            fresh = []
-
-            def new_target():
-                target = os.path.join(self.root, "import-%d" % len(fresh))
-                fresh.append(target)
+            walls, cpus = [], []
+            for i in range(max(1, min(runs, 3))):
+                target = os.path.join(self.root, "import-%d" % i)
                 os.makedirs(target)
                 run_measured(self.cli_cmd(target, "db", "status"), self.env)
-                self.current_import = target
-
-            times = []
-            for _ in range(max(1, min(runs, 3))):
-                new_target()
-                elapsed, _ = run_measured(self.cli_cmd(self.current_import, "costs", "import", "EE000EE",
-                                                       export_path), self.env)
-                times.append(elapsed * 1000.0)
-                shutil.rmtree(self.current_import)
-            ms = statistics.median(times)
-            self.record(name, "costs import", ms, base)
-            self.target("costs import of 100,000 rows <= 3 s: %.0f ms" % ms, ms <= 3000)
+                elapsed, _, cpu = run_measured(self.cli_cmd(target, "costs", "import", "EE000EE", export_path),
+                                               self.env)
+                walls.append(elapsed * 1000.0)
+                cpus.append(cpu * 1000.0)
+                shutil.rmtree(target)
+            t = Timing(walls, cpus, 0)
+            self.record(name, "costs import", t, base)
+            self.target("costs import of 100,000 rows <= 3000 ms", t.wall, t.cpu, 3000)
 
     def main(self):
         print("Load: %s" % open("/proc/loadavg").read().strip(), flush=True)
@@ -235,30 +238,34 @@ class Bench:
             if self.app:
                 empty = self.new_folder("empty")
                 base = self.yardstick(empty)
-                start, _ = median_ms([self.app, "--data-dir", empty, "--self-test"], self.args.app_runs, self.env)
+                start = median_ms([self.app, "--data-dir", empty, "--self-test"], self.args.app_runs, self.env)
                 self.record("empty", "app start (self-test)", start, base)
                 starts[0] = start
             for vehicles in self.args.vehicles:
                 starts[vehicles] = self.tax(vehicles)
             if self.app:
                 biggest = max(self.args.vehicles)
-                ratio = starts[biggest] / starts[0]
-                self.target("app start with %d vehicles within 1.2x of an empty database: x%.2f" % (biggest, ratio),
-                            ratio <= 1.2)
+                self.target("app start with %d vehicles within 1.2x of an empty database (ratio)" % biggest,
+                            starts[biggest].wall / starts[0].wall, starts[biggest].cpu / starts[0].cpu, 1.2)
             for per_vehicle in self.args.costs:
                 self.costs(1, per_vehicle)
-            self.costs(*self.args.fleet_costs)
+            vehicles, per_vehicle = self.args.fleet_costs
+            if vehicles != 1 or per_vehicle not in self.args.costs:
+                self.costs(vehicles, per_vehicle)
         finally:
             shutil.rmtree(self.root, ignore_errors=True)
         print("\nQuery plans (EXPLAIN QUERY PLAN of each statement the commands prepare):")
         for command, plans in self.plans.items():
             print("  %s" % command)
             for plan in dict.fromkeys(plans):
-                for line in plan.splitlines():
-                    print("    %s" % line.strip() if not line.startswith("    ") else "      %s" % line.strip())
-        print("\nTargets:")
-        for text, ok in self.verdicts:
-            print("  %s  %s" % ("met   " if ok else "MISSED", text))
+                lines = plan.splitlines()
+                print("    %s" % lines[0].strip())
+                for line in lines[1:]:
+                    print("      %s" % line.strip())
+        print("\nTargets (wall-clock medians; processor time beside them):")
+        for text, wall, cpu, limit in self.verdicts:
+            print("  %-6s %-72s %9.2f   cpu %9.2f %s" % ("met" if wall <= limit else "MISSED", text, wall, cpu,
+                                                          "met" if cpu <= limit else "MISSED"))
         print("Load at the end: %s" % open("/proc/loadavg").read().strip())
 
 

@@ -166,6 +166,9 @@ bool DbManager::connect(bool readOnly)
     // The fixed statements write some text literals in double quotes.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    // A vehicle's rows read in date order lie all over the table: a page cache of 32 MiB (used
+    // only as far as the reads need it) keeps each page read once instead of once per row.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     return true;
 }
 

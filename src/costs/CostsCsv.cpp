@@ -233,12 +233,11 @@ int CostsCsv::importFromFile(const QString &plate, const QString &path, QString 
     const bool stored = db->inTransaction("Importing costs", [&] {
         if (!tasks.isEmpty() && !CostLog::ensureVehicle(plate))
             return false;
-        for (MaintenanceTask &task : tasks) {
+        for (MaintenanceTask &task : tasks)
             task.vehiclePlate = plate;
-            if (!db->setMaintenanceTask(task))
-                return false;
-            ++added;
-        }
+        if (!db->insertMaintenanceTasks(tasks))
+            return false;
+        added = int(tasks.size());
         return true;
     });
     if (!stored) {

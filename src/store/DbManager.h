@@ -220,6 +220,9 @@ public:
     // Writes; true on success. Costs and prices are narrowed to single precision and rounded
     // by the statement's format (cost two decimals, price per litre three).
     bool setMaintenanceTask(const MaintenanceTask &task) const; // update when _id > 0, else insert
+    // Inserts every entry (ids ignored) with the values setMaintenanceTask would store, through
+    // one prepared statement; stops at the first failure (the caller's transaction undoes it).
+    bool insertMaintenanceTasks(const QList<MaintenanceTask> &tasks) const;
     bool createMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
     bool updateMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
     bool deleteMaintenanceTask(int taskId) const;

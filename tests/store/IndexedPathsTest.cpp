@@ -450,6 +450,61 @@ TEST_F(IndexedPaths, ExportMatchesThePerRowExport)
     }
 }
 
+TEST_F(IndexedPaths, ImportStoresWhatTheStatementPerEntryStored)
+{
+    // A vehicle's export, plus numbers that round in single precision and at the last decimal.
+    int exported = 0;
+    QString text = CostsCsv::exportText(QStringLiteral("ab123cd"), &exported);
+    text += QStringLiteral("2024-03-31 03:30:00,Carburante,7,12.345,1.6789,1,\n"
+                           "2024-10-27,altro,0,\"0,005\",,0,\"a, b\"\n"
+                           "2024-10-27T02:30:00+01:00,2,123456789,16777217.5,0.0005,si,\n"
+                           "2001-01-01T00:00:00Z,Multe,1,3.4e38,,no,\n");
+    const QString path = dir->filePath(QStringLiteral("import.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    const auto storedRows = [this] {
+        SqlStatement q = db->prepare(QStringLiteral(
+            "SELECT Id, PlateNumber, MaintenanceTaskTypeId, typeof(Kms), Kms, typeof(Date), Date, typeof(Cost), Cost, "
+            "Notes, typeof(CostPerUnit), CostPerUnit, typeof(IsFull), IsFull FROM VehicleMaintenanceTasks "
+            "WHERE PlateNumber = 'IMPORTED' ORDER BY Id"));
+        QStringList rows;
+        while (q.step()) {
+            rows << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), number(q.real(6)),
+                                q.text(7), number(q.real(8)), q.text(9), q.text(10), number(q.real(11)),
+                                q.text(12), q.text(13)}
+                        .join(u'|');
+        }
+        return rows;
+    };
+    QStringList perEntry;
+    rolledBack([&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<MaintenanceTask> tasks;
+        QString error;
+        ASSERT_TRUE(CostsCsv::parse(&file, db->getMaintenanceTaskTypes(), &tasks, &error)) << qPrintable(error);
+        for (MaintenanceTask &task : tasks) {
+            task.vehiclePlate = QStringLiteral("IMPORTED");
+            ASSERT_TRUE(db->setMaintenanceTask(task));
+        }
+        perEntry = storedRows();
+    });
+    // The import runs its own transaction; its rows are removed afterwards.
+    QString error;
+    EXPECT_EQ(CostsCsv::importFromFile(QStringLiteral("IMPORTED"), path, &error), perEntry.size())
+        << qPrintable(error);
+    const QStringList imported = storedRows();
+    ASSERT_TRUE(db->execBatch(QStringLiteral("DELETE FROM VehicleMaintenanceTasks WHERE PlateNumber = 'IMPORTED'; "
+                                             "DELETE FROM MaintenanceVehicles WHERE Plate = 'IMPORTED'")));
+    EXPECT_EQ(perEntry.size(), exported + 4);
+    ASSERT_EQ(imported.size(), perEntry.size());
+    for (qsizetype i = 0; i < imported.size(); ++i)
+        EXPECT_EQ(imported.at(i), perEntry.at(i)) << "row " << i;
+}
+
 TEST_F(IndexedPaths, ListJsonMatchesOneDocument)
 {
     // The command streams its array; the text is the one QJsonDocument writes for the whole list.

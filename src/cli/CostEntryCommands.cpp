@@ -77,21 +77,25 @@ int addCost(CliContext &ctx)
     return 0;
 }
 
-// One cost of the list as QJsonDocument writes an array element (indented one level).
-QByteArray jsonListElement(const MaintenanceTask &t)
+// One cost of the list as a JSON object.
+QJsonObject jsonListElement(const MaintenanceTask &t)
 {
-    const QJsonObject object{{"id", t._id.value_or(0)},
-                             {"category", t.taskTypeName},
-                             {"icon", t.taskTypeIcon},
-                             {"km", t.kms.value_or(0)},
-                             {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-                             {"cost", t.cost.value_or(0)},
-                             {"costPerUnit", t.costPerUnit.value_or(0)},
-                             {"isFull", t.isFull.value_or(false)}};
-    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    text.chop(1); // the document's last line end
-    text.replace("\n", "\n    ");
-    return "    " + text;
+    return QJsonObject{{"id", t._id.value_or(0)},
+                       {"category", t.taskTypeName},
+                       {"icon", t.taskTypeIcon},
+                       {"km", t.kms.value_or(0)},
+                       {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                       {"cost", t.cost.value_or(0)},
+                       {"costPerUnit", t.costPerUnit.value_or(0)},
+                       {"isFull", t.isFull.value_or(false)}};
+}
+
+// The elements of `array` as QJsonDocument writes them inside the whole array: the document's
+// text without its "[\n" and "\n]\n".
+QByteArray jsonArrayContent(const QJsonArray &array)
+{
+    const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return text.mid(2, text.size() - 5);
 }
 
 int listCosts(CliContext &ctx)
@@ -103,21 +107,28 @@ int listCosts(CliContext &ctx)
     const QString plate = plateArgument(rest.first());
     DbManager *db = DbManager::instance();
     if (ctx.json) {
-        // Written row by row: the same text as one QJsonDocument of the array, without holding it.
-        QByteArray text = "[\n";
+        // Written in chunks of rows: the same text as one QJsonDocument of the whole array,
+        // without holding it.
+        constexpr qsizetype kChunkRows = 256;
+        QJsonArray chunk;
         bool first = true;
-        db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+        ctx.out << "[\n";
+        const auto writeChunk = [&] {
+            if (chunk.isEmpty())
+                return;
             if (!first)
-                text += ",\n";
+                ctx.out << ",\n";
             first = false;
-            text += jsonListElement(t);
-            if (text.size() >= (1 << 16)) {
-                ctx.out << QString::fromUtf8(text);
-                text.clear();
-            }
+            ctx.out << jsonArrayContent(chunk);
+            chunk = QJsonArray();
+        };
+        db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+            chunk.append(jsonListElement(t));
+            if (chunk.size() == kChunkRows)
+                writeChunk();
         });
-        text += first ? "]\n" : "\n]\n";
-        ctx.out << QString::fromUtf8(text);
+        writeChunk();
+        ctx.out << (first ? "]\n" : "\n]\n");
         ctx.out.flush();
         return 0;
     }

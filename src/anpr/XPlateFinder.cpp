@@ -171,7 +171,7 @@ XBlob trimmed_blob(const cv::Mat &mask, int x, int y)
     return blob;
 }
 
-// Splits `blob` at the lowest column of its profile in its middle half, again while a piece is
+// Splits `blob` at the lowest columns of its profile in its middle half, again while a piece is
 // still too wide for a character (at most `depth` more times).
 void split_blob(const XBlob &blob, int depth, std::vector<XBlob> &pieces)
 {
@@ -184,15 +184,21 @@ void split_blob(const XBlob &blob, int depth, std::vector<XBlob> &pieces)
     }
     cv::Mat profile;
     cv::reduce(blob.mask, profile, 0, cv::REDUCE_SUM, CV_32S);
-    int cut = width / 2;
+    // The cut goes through the middle of the first run of lowest columns, so that a bar between
+    // the two characters is shared out.
+    int first = width / 2;
+    int last = first;
     int lowest = -1;
     for (int c = width / 4; c < width - width / 4; ++c) {
         const int sum = profile.at<int>(0, c);
         if (lowest < 0 || sum < lowest) {
             lowest = sum;
-            cut = c;
+            first = last = c;
+        } else if (sum == lowest && last == c - 1) {
+            last = c;
         }
     }
+    const int cut = (first + last) / 2;
     cv::Mat left = cv::Mat::zeros(blob.mask.size(), CV_8UC1);
     cv::Mat right = cv::Mat::zeros(blob.mask.size(), CV_8UC1);
     blob.mask.colRange(0, cut).copyTo(left.colRange(0, cut));

@@ -2,6 +2,7 @@
 // resources, so new screens are covered as they arrive) with its view model, and takes offscreen
 // pictures of the reference and information tabs.
 
+#include "ScreenTestSupport.h"
 #include "TestSupport.h"
 
 #include "core/AppResources.h"
@@ -29,6 +30,11 @@
 #include <functional>
 #include <memory>
 
+using screentest::findTextField;
+using screentest::grab;
+using screentest::showInWindow;
+using screentest::waitForImages;
+
 namespace {
 
 QStringList g_warnings;
@@ -44,18 +50,11 @@ class QmlPagesTest : public ::testing::Test
 {
 protected:
     // One engine for the whole suite: the shared style is a single-engine singleton.
-    static void SetUpTestSuite()
-    {
-        engine = new QQmlEngine;
-        static SharedGuiStyle style(nullptr);
-        static GuidabookAppDelegate delegate(nullptr);
-        QmlInstance<SharedGuiStyle>::set(&style);
-        QmlInstance<GuidabookAppDelegate>::set(&delegate);
-    }
+    static void SetUpTestSuite() { engine = &screentest::engine(); }
 
     static void TearDownTestSuite()
     {
-        delete engine;
+        screentest::releaseEngine();
         engine = nullptr;
     }
 
@@ -76,65 +75,6 @@ QStringList allPages()
         pages << it.next();
     pages.sort();
     return pages;
-}
-
-// A window with a navigation stack showing `page` (pushed with `properties` on top of it when given).
-std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, const QString &pushed = QString(),
-                                      const QString &properties = QStringLiteral("{}"))
-{
-    const QString qml = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { width: 390; height: 724; visible: true\n"
-        "  StackView { id: stack; objectName: \"stack\"; anchors.fill: parent; initialItem: \"%1\"\n"
-        "    Component.onCompleted: if (\"%2\" !== \"\") push(\"%2\", %3, StackView.Immediate) } }")
-                            .arg(page, pushed, properties);
-    QQmlComponent component(&engine);
-    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screenshot.qml")));
-    std::unique_ptr<QObject> window(component.create());
-    EXPECT_TRUE(window) << component.errorString().toStdString();
-    return window;
-}
-
-// Grabs the window after it settled; saves it when MOTORINA_SCREENSHOT_DIR is set.
-QImage grab(QObject *object, const QString &name)
-{
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    if (!window)
-        return {};
-    waitUntil([&] { return window->isExposed(); }, std::chrono::milliseconds(2000));
-    QCoreApplication::processEvents();
-    const QImage image = window->grabWindow();
-    const QString dir = qEnvironmentVariable("MOTORINA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
-    return image;
-}
-
-// The first text field in the item tree below `item` (a list's header is found this way too).
-QQuickItem *findTextField(QQuickItem *item)
-{
-    if (item->inherits("QQuickTextField"))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findTextField(child))
-            return found;
-    return nullptr;
-}
-
-// Waits until no image of the window is still loading: the document viewer renders its pages on
-// other threads, and a window must not go while a page is being drawn for it.
-void waitForImages(QObject *window)
-{
-    const auto loading = [window] {
-        for (QQuickItem *item : window->findChildren<QQuickItem *>())
-            if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2 /* Image.Loading */)
-                return true;
-        return false;
-    };
-    waitUntil([&] { return !loading(); }, std::chrono::milliseconds(10000));
-    QCoreApplication::processEvents();
 }
 
 int distinctColours(const QImage &image)

@@ -284,24 +284,30 @@ bool XPlateFinder::passes_character_checks(const XBlob &blob)
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
     if (ratio < 0.17f || ratio > 0.7f)
         return false;
+    // The shape measures first: they are cheaper than the colour filter's thinning.
     ColorFilter colour(&color);
     FeatureFilter feature;
-    return colour(blob) && feature(blob);
+    return feature(blob) && colour(blob);
 }
 
-std::vector<XBlob> XPlateFinder::split_character_blobs(const cv::Mat &binary)
+std::vector<XBlob> XPlateFinder::variant_blobs(const cv::Mat &binary, bool split)
 {
-    // Every component of a character's height up to three characters wide, unfiltered; the
-    // checks run on what the split leaves.
+    // Components of a character's height (with `split` up to three characters wide), unfiltered;
+    // the checks run on each blob or on the pieces the split leaves.
     XBlobFinder finder;
     finder.set_four_connected(0);
-    finder.set_width_range(6, 120);
+    finder.set_width_range(6, split ? 120 : 40);
     finder.set_height_range(25, 60);
+    if (!split)
+        finder.set_ratio_range(0.17f, 0.7f);
     std::vector<XBlob> blobs;
     std::vector<XBlob> pieces;
     for (const XBlob &blob : finder.find_blobs(binary)) {
         pieces.clear();
-        split_blob(blob, 2, pieces);
+        if (split)
+            split_blob(blob, 2, pieces);
+        else
+            pieces.push_back(blob);
         for (const XBlob &piece : pieces) {
             if (passes_character_checks(piece))
                 blobs.push_back(piece);
@@ -357,10 +363,9 @@ void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &coun
     count0 = 0;
     count1 = 0;
 
-    const bool split = variant && variant->split_wide;
     const bool join = variant && variant->join_narrow;
     std::vector<std::vector<XBlob>> groups =
-        group_lines(split ? split_character_blobs(binary) : character_blobs(binary));
+        group_lines(variant ? variant_blobs(binary, variant->split_wide) : character_blobs(binary));
 
     // The first group that keeps at least `needed` blobs through the height filter and the
     // spacing rule gives the row.

@@ -52,9 +52,9 @@ public:
     // Every character-sized blob of `binary` (in `color`'s coordinates) that passes the colour and
     // shape filters, in discovery order.
     std::vector<XBlob> character_blobs(const cv::Mat &binary);
-    // Like character_blobs, but a blob too wide for one character is split at the minima of its
-    // column profile into pieces that each pass the character checks.
-    std::vector<XBlob> split_character_blobs(const cv::Mat &binary);
+    // The same blobs as character_blobs; with `split`, a blob too wide for one character is split
+    // at the lowest columns of its profile into pieces that each pass the character checks.
+    std::vector<XBlob> variant_blobs(const cv::Mat &binary, bool split);
     // The chosen character blobs of `binary` (in `color`'s coordinates) into `items`, with the
     // number of blobs of the first and the second row. With `variant`, blobs are split and joined
     // as it says.

@@ -280,7 +280,8 @@ TEST(PlateFinderSteps, WideBlobSplitsIntoCharacters)
     cv::threshold(binary, binary, 128, 255, cv::THRESH_BINARY_INV);
 
     EXPECT_TRUE(finder.character_blobs(binary).empty());
-    const std::vector<XBlob> pieces = finder.split_character_blobs(binary);
+    EXPECT_TRUE(finder.variant_blobs(binary, false).empty());
+    const std::vector<XBlob> pieces = finder.variant_blobs(binary, true);
     ASSERT_EQ(pieces.size(), 2u);
     // Cut in the middle of the bar: each ring keeps half of it.
     EXPECT_EQ(pieces[0].x, 30);

@@ -13,6 +13,8 @@ Page {
     property bool rightButtonEnabled: true
     // A pushed screen that covers the tab bar (the shell hides the bar while it is on top).
     property bool hidesBottomBarWhenPushed: false
+    // Hides the back button (a screen busy with a request); Escape still goes back.
+    property bool backButtonHidden: false
     signal rightButtonClicked()
 
     readonly property bool canGoBack: StackView.view !== null && StackView.view.depth > 1 && StackView.index > 0
@@ -39,7 +41,7 @@ Page {
         ToolButton {
             id: backButton
             objectName: "navigationBackButton"
-            visible: page.canGoBack
+            visible: page.canGoBack && !page.backButtonHidden
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: backButton.pressed ? "#40ffffff" : "transparent" }

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina.Style
+import Motorina.Common
+import Motorina.Portal
+
+// The inspection centres of the profile, with the mail button.
+NavigationPage {
+    id: page
+    property alias userName: controller.userName
+    navigationTitle: controller.title
+    hidesBottomBarWhenPushed: true
+    rightButtonIcon: SharedGuiStyle.imageUrl("Reader-Email_white.png")
+    rightButtonEnabled: !controller.loading
+    onRightButtonClicked: controller.mailList()
+
+    AlertDialog { id: alert }
+
+    AssistanceCentersListViewModel {
+        id: controller
+        onAlert: (title, message) => alert.show(title, message)
+        onOpenPage: (url, properties) => {
+            if (page.StackView.view)
+                page.StackView.view.push(url, properties)
+        }
+    }
+
+    onAppeared: {
+        controller.viewWillAppear()
+        list.forceActiveFocus()
+    }
+
+    ListView {
+        id: list
+        objectName: "recordList"
+        anchors.fill: parent
+        clip: true
+        currentIndex: -1
+        model: controller.rowModel
+        keyNavigationEnabled: true
+        Keys.onReturnPressed: controller.selectRow(list.currentIndex)
+        Keys.onEnterPressed: controller.selectRow(list.currentIndex)
+
+        delegate: PortalRow {
+            required property var modelData
+            required property int index
+            objectName: "recordRow" + index
+            width: ListView.view.width
+            height: controller.rowHeight
+            rowIndex: index
+            rowData: modelData
+            detailSize: 14
+            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            onClicked: if (modelData.selectable) controller.selectRow(index)
+        }
+    }
+}

@@ -61,6 +61,9 @@ std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, c
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screentest.qml")));
     std::unique_ptr<QObject> window(component.create());
     EXPECT_TRUE(window) << component.errorString().toStdString();
+    // Clicks reach a window only once it is exposed.
+    if (QQuickWindow *shown = quickWindow(window.get()))
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
     return window;
 }
 
@@ -86,6 +89,20 @@ bool waitForDepth(QObject *window, int depth)
     return s && waitUntil([&] { return s->property("depth").toInt() == depth && s->property("busy").toBool() == false; });
 }
 
+// Items that views create (a list's header and rows, a repeater's items) are not QObject children
+// of the page: they are found through the visual item tree.
+static QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    return nullptr;
+}
+
 QQuickItem *findItem(QObject *root, const QString &objectName)
 {
     QQuickItem *found = nullptr;
@@ -94,6 +111,11 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
             found = item;
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+        if (!found) {
+            auto *item = qobject_cast<QQuickItem *>(root);
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            found = findInItemTree(item ? item : window ? window->contentItem() : nullptr, objectName);
+        }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));
     return found;

@@ -7,17 +7,18 @@ import Motorina.Common
 // app's images or a file address), disclosure mark, selectable; an empty list's row is centred.
 ListRow {
     id: row
-    required property var rowData
+    // The row's map from the view model.
+    property var rowData: ({})
     readonly property string imageName: row.rowData.image ?? ""
     readonly property bool centred: row.rowData.centred ?? false
 
-    title: row.centred ? "" : row.rowData.title
-    detail: row.centred ? "" : row.rowData.detail
+    title: row.centred ? "" : (row.rowData.title ?? "")
+    detail: row.centred ? "" : (row.rowData.detail ?? "")
     detailLines: 2
     image: row.imageName === "" ? "" : (row.imageName.startsWith("file:") ? row.imageName : SharedGuiStyle.imageUrl(row.imageName))
     accessory: row.rowData.accessory === "disclosure" ? SharedGuiStyle.cellDisclosure : ""
-    selectable: row.rowData.selectable
-    focusPolicy: row.rowData.selectable ? Qt.StrongFocus : Qt.NoFocus
+    selectable: row.rowData.selectable ?? false
+    focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
 
     Column {
         visible: row.centred
@@ -26,7 +27,7 @@ ListRow {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: row.rowData.title
+            text: row.rowData.title ?? ""
             font.bold: true
             font.pixelSize: 16
             wrapMode: Text.WordWrap
@@ -35,7 +36,7 @@ ListRow {
             width: parent.width
             visible: text !== ""
             horizontalAlignment: Text.AlignHCenter
-            text: row.rowData.detail
+            text: row.rowData.detail ?? ""
             color: "#6d6d72"
             font.pixelSize: 13
             wrapMode: Text.WordWrap

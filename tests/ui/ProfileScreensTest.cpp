@@ -354,6 +354,7 @@ TEST_F(ProfileScreensTest, OverviewListsAndDetailsByClicks)
     EXPECT_EQ(desktop.urls.at(0).scheme(), QStringLiteral("tel"));
     EXPECT_EQ(desktop.urls.at(0).path(), QString(*centre.phoneNumber).remove(QLatin1Char(' ')));
     pressKey(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForDepth(window.get(), 3));
     pressKey(window.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
 
@@ -383,14 +384,16 @@ TEST_F(ProfileScreensTest, OverviewRefreshesStaleDataOnceAndStopsWhenLeft)
     ASSERT_TRUE(db->storeData(old, portal.userName, portal.password));
     ASSERT_TRUE(db->execBatch(QStringLiteral("UPDATE Users SET LastUpdateDate = ? WHERE Username = ?"),
                               {double(QDateTime::currentSecsSinceEpoch() - 2 * 86400), portal.userName}));
-    portal.setBehaviour(FakePortal::Page::Statement, {FakePortal::Mode::Normal, 400});
+    // Late enough for the progress to be seen once the window is up.
+    portal.setBehaviour(FakePortal::Page::Overview, {FakePortal::Mode::Normal, 2000});
 
     std::unique_ptr<QObject> window =
         showInWindow(kList, kOverview, QStringLiteral("{userName: '%1'}").arg(portal.userName), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     EXPECT_EQ(text(onTop(window.get(), QStringLiteral("pointsLabel"))), QStringLiteral("5"));
     QQuickItem *footer = onTop(window.get(), QStringLiteral("footerLabel"));
-    ASSERT_TRUE(waitUntil([&] { return text(footer).endsWith(QStringLiteral("\n3/6 - Recupero informazioni generali...")); }));
+    ASSERT_TRUE(waitUntil([&] { return text(footer).endsWith(QStringLiteral("\n2/6 - Login effettuato...")); }))
+        << text(footer).toStdString();
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("navigationRightButton"))->isEnabled()) << "no second update meanwhile";
     grab(window.get(), QStringLiteral("profili-panoramica-aggiornamento"));
 
@@ -412,6 +415,7 @@ TEST_F(ProfileScreensTest, OverviewRefreshesStaleDataOnceAndStopsWhenLeft)
     EXPECT_EQ(portal.count(FakePortal::Page::Login), 1) << "shown again, the overview does not update again";
 
     // The refresh button: a second update by hand.
+    portal.setBehaviour(FakePortal::Page::Overview, {FakePortal::Mode::Normal, 0});
     click(onTop(window.get(), QStringLiteral("navigationRightButton")));
     ASSERT_TRUE(waitUntil([&] { return portal.count(FakePortal::Page::Login) == 2; }));
     ASSERT_TRUE(waitUntil([&] { return onTop(window.get(), QStringLiteral("navigationRightButton"))->isEnabled(); }));

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Portal
 
@@ -20,7 +19,7 @@ NavigationPage {
         onAlert: (title, message) => alert.show(title, message)
     }
 
-    onAppeared: list.forceActiveFocus()
+    onAppeared: if (Overlay.overlay && Overlay.overlay.children.length === 0) list.forceActiveFocus()
 
     // qmllint disable unqualified
     ListView {

@@ -27,9 +27,13 @@ NavigationPage {
 
     onAppeared: {
         controller.viewWillAppear()
-        list.forceActiveFocus()
+        // An alert already open over the window keeps the keyboard.
+        if (Overlay.overlay && Overlay.overlay.children.length === 0)
+            list.forceActiveFocus()
     }
 
+    // The rows use this page's ids (see the other list pages).
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "recordList"
@@ -54,4 +58,5 @@ NavigationPage {
             onClicked: if (modelData.selectable) controller.selectRow(index)
         }
     }
+    // qmllint enable unqualified
 }

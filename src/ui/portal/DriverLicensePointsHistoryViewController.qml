@@ -28,7 +28,9 @@ NavigationPage {
 
     onAppeared: {
         controller.viewWillAppear()
-        list.forceActiveFocus()
+        // An alert already open over the window keeps the keyboard.
+        if (Overlay.overlay && Overlay.overlay.children.length === 0)
+            list.forceActiveFocus()
     }
 
     // qmllint disable unqualified

@@ -1,5 +1,6 @@
 #include "ui/portal/UserDetailsMainViewController.h"
 
+#include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "core/PageViewReporter.h"
 #include "portal/DriverInfoManager.h"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Portal
 
@@ -27,7 +26,9 @@ NavigationPage {
 
     onAppeared: {
         controller.viewWillAppear()
-        list.forceActiveFocus()
+        // An alert already open over the window keeps the keyboard.
+        if (Overlay.overlay && Overlay.overlay.children.length === 0)
+            list.forceActiveFocus()
     }
     // Going back cancels the update; a screen pushed on top lets it go on.
     StackView.onRemoved: controller.viewRemoved()

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Portal
 
@@ -26,7 +25,9 @@ NavigationPage {
 
     onAppeared: {
         controller.viewWillAppear()
-        list.forceActiveFocus()
+        // An alert already open over the window keeps the keyboard.
+        if (Overlay.overlay && Overlay.overlay.children.length === 0)
+            list.forceActiveFocus()
     }
     onShownToUserChanged: if (!page.shownToUser) controller.viewWillDisappear()
 

@@ -26,9 +26,13 @@ NavigationPage {
 
     onAppeared: {
         controller.viewWillAppear()
-        list.forceActiveFocus()
+        // An alert already open over the window keeps the keyboard.
+        if (Overlay.overlay && Overlay.overlay.children.length === 0)
+            list.forceActiveFocus()
     }
 
+    // The rows use this page's ids (see the other list pages).
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "recordList"
@@ -65,4 +69,5 @@ NavigationPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

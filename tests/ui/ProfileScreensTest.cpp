@@ -88,6 +88,19 @@ QStringList rowTexts(QObject *window, const QString &row)
     return visibleTexts(onTop(window, row));
 }
 
+// The visible texts below `item` that are cut short (elided or beyond their line count).
+QStringList cutTexts(QQuickItem *item)
+{
+    QStringList cut;
+    if (!item || !item->isVisible())
+        return cut;
+    if (item->inherits("QQuickText") && item->property("truncated").toBool())
+        cut << item->property("text").toString();
+    for (QQuickItem *child : item->childItems())
+        cut << cutTexts(child);
+    return cut;
+}
+
 // Tells URLs handed to the desktop (tel: links) apart from the browser's.
 class UrlCatcher : public QObject
 {
@@ -160,8 +173,8 @@ protected:
 
 TEST_F(ProfileScreensTest, AddingAProfileByLogin)
 {
-    // The statement page comes late, so that the progress can be seen.
-    portal.setBehaviour(FakePortal::Page::Statement, {FakePortal::Mode::Normal, 400});
+    // The overview page comes late, so that the progress can be seen.
+    portal.setBehaviour(FakePortal::Page::Overview, {FakePortal::Mode::Normal, 2000});
     std::unique_ptr<QObject> window = startLogin(portal.userName, portal.password);
     QQuickItem *login = onTop(window.get(), QStringLiteral("loginButton"));
     EXPECT_EQ(text(login), QStringLiteral("Annulla"));
@@ -169,7 +182,7 @@ TEST_F(ProfileScreensTest, AddingAProfileByLogin)
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("registerButton"))->isEnabled());
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("navigationBackButton"))->isVisible());
     QQuickItem *feedback = onTop(window.get(), QStringLiteral("feedbackLabel"));
-    EXPECT_TRUE(waitUntil([&] { return text(feedback).contains(QStringLiteral("3/6 - Recupero informazioni generali...")); }));
+    EXPECT_TRUE(waitUntil([&] { return text(feedback).contains(QStringLiteral("2/6 - Login effettuato...")); }));
     EXPECT_TRUE(text(feedback).startsWith(QStringLiteral("Download informazioni in corso:\n")));
     EXPECT_TRUE(waitUntil([&] { return feedback->opacity() == 1.0; }));
     grab(window.get(), QStringLiteral("profili-nuovo-in-corso"));
@@ -471,10 +484,8 @@ TEST_F(ProfileScreensTest, EveryScreenOnTheDemoDataAtBothWidths)
             EXPECT_TRUE(texts.contains(QString::fromUtf8(s.title))) << texts.join('|').toStdString();
             grab(window.get(), QStringLiteral("profili-%1-%2").arg(QString::fromLatin1(s.name)).arg(size.width()));
             EXPECT_EQ(openAlert(window.get()), nullptr);
-            for (QQuickItem *label : screen->findChildren<QQuickItem *>()) {
-                if (label->inherits("QQuickText") && label->isVisible() && label->property("truncated").toBool())
-                    ADD_FAILURE() << "cut text: " << label->property("text").toString().toStdString();
-            }
+            for (const QString &cut : cutTexts(screen))
+                ADD_FAILURE() << "cut text: " << cut.toStdString();
         }
     }
 }
@@ -550,6 +561,7 @@ TEST_F(ProfileScreensTest, DeletingAProfileRemovesItsRecordsAndDeadlines)
     click(edit);
     EXPECT_TRUE(visibleTexts(edit).contains(QStringLiteral("Fatto")));
     grab(window.get(), QStringLiteral("profili-lista-modifica"));
+    EXPECT_EQ(cutTexts(list), QStringList()) << "the delete buttons leave the texts whole";
 
     click(findItem(listRow(list, 0), QStringLiteral("deleteButton")));
     EXPECT_TRUE(waitUntil([&] { return list->property("count").toInt() == 1; }));

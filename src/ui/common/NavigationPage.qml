@@ -71,6 +71,7 @@ Page {
             visible: String(page.rightButtonIcon) !== "" || page.rightButtonText !== ""
             enabled: page.rightButtonEnabled
             anchors.right: parent.right
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: rightButton.pressed ? "#40ffffff" : "transparent" }
             // The text's width comes from rightTextMetrics: an id inside the content item would

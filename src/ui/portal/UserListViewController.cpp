@@ -45,10 +45,10 @@ void UserListViewController::reload()
         const double last = db->getLastUpdateDateForUser(user).value_or(0.0);
         const QString pointsText = points < 0 ? QStringLiteral("ND") : QString::number(points);
         const QString lastText =
-            last > 0 ? QDateTime::fromSecsSinceEpoch(qint64(last)).toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+            last > 0 ? QDateTime::fromSecsSinceEpoch(qint64(last)).toString(QStringLiteral("dd/MM/yyyy"))
                      : QStringLiteral("mai");
         QVariantMap row = PortalRows::row(PortalRows::holderName(user),
-                                          QStringLiteral("Profilo Utente\nPunti: %1 · Ultimo aggiornamento: %2")
+                                          QStringLiteral("Profilo Utente\nPunti: %1 · Agg. %2")
                                               .arg(pointsText, lastText),
                                           QStringLiteral("user.png"), true);
         row.insert("userName", user);

@@ -70,6 +70,8 @@ NavigationPage {
                 width: parent.width
                 height: 44
                 text: controller.loginButtonText
+                font.pixelSize: 16
+                font.bold: true
                 KeyNavigation.tab: registerButton
                 palette.buttonText: "white"
                 background: Rectangle { radius: 6; color: loginButton.down ? "#5a0000" : SharedGuiStyle.navigationBarColor }
@@ -92,6 +94,8 @@ NavigationPage {
                 width: parent.width
                 height: 44
                 text: "Registrati sul Portale"
+                font.pixelSize: 16
+                font.bold: true
                 enabled: !controller.loading
                 KeyNavigation.tab: userField
                 palette.buttonText: "white"

@@ -89,9 +89,9 @@ bool waitForDepth(QObject *window, int depth)
     return s && waitUntil([&] { return s->property("depth").toInt() == depth && s->property("busy").toBool() == false; });
 }
 
-// Items that views create (a list's header and rows, a repeater's items) are not QObject children
-// of the page: they are found through the visual item tree.
-static QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+namespace {
+// Items made by a Repeater or a view are children of their parent item, not always of its object.
+QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
 {
     if (!item)
         return nullptr;
@@ -102,6 +102,7 @@ static QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
             return found;
     return nullptr;
 }
+} // namespace
 
 QQuickItem *findItem(QObject *root, const QString &objectName)
 {
@@ -112,9 +113,8 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
         if (!found) {
-            auto *item = qobject_cast<QQuickItem *>(root);
             auto *window = qobject_cast<QQuickWindow *>(root);
-            found = findInItemTree(item ? item : window ? window->contentItem() : nullptr, objectName);
+            found = findInItemTree(window ? window->contentItem() : qobject_cast<QQuickItem *>(root), objectName);
         }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));

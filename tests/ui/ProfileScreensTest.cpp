@@ -181,6 +181,7 @@ TEST_F(ProfileScreensTest, AddingAProfileByLogin)
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("userNameField"))->isEnabled());
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("registerButton"))->isEnabled());
     EXPECT_FALSE(onTop(window.get(), QStringLiteral("navigationBackButton"))->isVisible());
+    EXPECT_TRUE(onTop(window.get(), QStringLiteral("networkActivityIndicator"))->isVisible());
     QQuickItem *feedback = onTop(window.get(), QStringLiteral("feedbackLabel"));
     EXPECT_TRUE(waitUntil([&] { return text(feedback).contains(QStringLiteral("2/6 - Login effettuato...")); }));
     EXPECT_TRUE(text(feedback).startsWith(QStringLiteral("Download informazioni in corso:\n")));
@@ -190,6 +191,7 @@ TEST_F(ProfileScreensTest, AddingAProfileByLogin)
     // Success: back to the list, which shows the new profile with its points.
     ASSERT_TRUE(waitForDepth(window.get(), 1));
     EXPECT_EQ(openAlert(window.get()), nullptr);
+    EXPECT_FALSE(onTop(window.get(), QStringLiteral("networkActivityIndicator"))->isVisible());
     EXPECT_TRUE(DbManager::instance()->isUserStored(portal.userName));
     EXPECT_EQ(DbManager::instance()->getPasswordForUser(portal.userName), portal.password);
     const QStringList row = rowTexts(window.get(), QStringLiteral("profileRow0"));

@@ -36,10 +36,9 @@ NavigationPage {
             required property int index
             objectName: "fieldRow" + index
             width: ListView.view.width
-            height: 50
+            minimumHeight: 50
             rowIndex: index
             rowData: modelData
-            enabled: false
         }
 
         footer: Column {
@@ -52,12 +51,10 @@ NavigationPage {
                     required property int index
                     objectName: "actionRow" + index
                     width: list.width
-                    height: 50
+                    minimumHeight: 50
                     rowIndex: index
                     rowData: modelData
                     onClicked: controller.selectAction(index)
-                    Keys.onReturnPressed: controller.selectAction(index)
-                    Keys.onEnterPressed: controller.selectAction(index)
                 }
             }
             Item { width: parent.width; height: 20 }

@@ -50,11 +50,11 @@ NavigationPage {
             required property int index
             objectName: "recordRow" + index
             width: ListView.view.width
-            height: controller.rowHeight
+            minimumHeight: controller.rowHeight
             rowIndex: index
             rowData: modelData
             detailSize: 14
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: if (modelData.selectable) controller.selectRow(index)
         }
     }

@@ -42,16 +42,9 @@ NavigationPage {
         model: controller.rowModel
         keyNavigationEnabled: true
 
-        header: Item {
+        header: SectionHeader {
             width: list.width
-            height: 44
-            Label {
-                anchors { left: parent.left; leftMargin: 20; bottom: parent.bottom; bottomMargin: 6 }
-                text: controller.sectionHeader
-                font.bold: true
-                font.pixelSize: 17
-                color: "#4c566c"
-            }
+            text: controller.sectionHeader
         }
 
         delegate: DriverLicenseHistoryCell {

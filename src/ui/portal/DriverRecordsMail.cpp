@@ -149,12 +149,14 @@ void RecordsMailSender::send(const DriverRecordsMail::Mail &mail)
     const QString to = m_composer->account().senderAddress;
     connect(m_composer.get(), &MailComposer::finished, this,
             [this](MailComposer::Result result, const QString &errorText) {
+                m_activity.reset();
                 if (result == MailComposer::Result::Failed) {
                     qCWarning(lcUi, "Mail not sent: %s", qPrintable(errorText));
                     emit alert(m_failureTitle, MailComposer::failureMessage());
                 }
                 emit finished(result);
             });
+    m_activity.emplace();
     m_composer->compose({to.isEmpty() ? QStringList() : QStringList{to}, mail.subject, mail.htmlBody},
                         FSUtils::applicationDataDirectory());
 }

@@ -2,6 +2,7 @@
 
 #include "records/DriverRecords.h"
 #include "platform/MailComposer.h"
+#include "ui/common/NetworkActivity.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 // The three record lists of a profile as HTML mails: the common header, the list part, the
 // common footer. Every record value is HTML-escaped.
@@ -52,4 +54,5 @@ signals:
 private:
     QString m_failureTitle;
     std::unique_ptr<MailComposer> m_composer;
+    std::optional<NetworkActivity::Request> m_activity; // the bar's spinner while the mail goes
 };

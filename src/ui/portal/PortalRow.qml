@@ -4,8 +4,9 @@ import Motorina.Style
 import Motorina.Common
 
 // A row of the profile screens from a view model's row map: title, detail, image (a name of the
-// app's images or a file address), disclosure mark, selectable; an empty list's row is centred.
-ListRow {
+// app's images or a file address), disclosure mark, selectable; an empty list's row shows its
+// texts centred.
+DetailRow {
     id: row
     // The row's map from the view model.
     property var rowData: ({})
@@ -14,11 +15,9 @@ ListRow {
 
     title: row.centred ? "" : (row.rowData.title ?? "")
     detail: row.centred ? "" : (row.rowData.detail ?? "")
-    detailLines: 2
     image: row.imageName === "" ? "" : (row.imageName.startsWith("file:") ? row.imageName : SharedGuiStyle.imageUrl(row.imageName))
-    accessory: row.rowData.accessory === "disclosure" ? SharedGuiStyle.cellDisclosure : ""
+    accessory: row.rowData.accessory === "disclosure" ? "disclosure" : "none"
     selectable: row.rowData.selectable ?? false
-    focusPolicy: row.selectable ? Qt.StrongFocus : Qt.NoFocus
 
     Column {
         visible: row.centred

@@ -125,6 +125,7 @@ void UserDetailsMainViewController::viewRemoved()
     if (m_update) {
         m_update->cancel();
         m_update.release()->deleteLater();
+        m_activity.reset();
         emit loadingChanged();
     }
 }
@@ -148,6 +149,7 @@ void UserDetailsMainViewController::startUpdate()
     connect(m_update.get(), &ProfileUpdate::progress, this, &UserDetailsMainViewController::setFooter);
     connect(m_update.get(), &ProfileUpdate::serverSlow, this, &UserDetailsMainViewController::setFooter);
     connect(m_update.get(), &ProfileUpdate::finished, this, &UserDetailsMainViewController::finishUpdate);
+    m_activity.emplace();
     emit loadingChanged();
     m_update->start();
 }
@@ -158,6 +160,7 @@ void UserDetailsMainViewController::finishUpdate(ProfileUpdate::Outcome outcome,
     if (m_update) {
         // The update is the caller of this: it goes once control is back in the event loop.
         m_update.release()->deleteLater();
+        m_activity.reset();
         emit loadingChanged();
     }
     if (ProfileUpdate::isSuccess(outcome))

@@ -2,6 +2,7 @@
 
 #include "portal/ProfileSummary.h"
 #include "portal/ProfileUpdate.h"
+#include "ui/common/NetworkActivity.h"
 #include "ui/common/RowListModel.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 // A profile's overview: the points balance, the licence holder and expiry, the counts that open
 // the vehicle, centre and history lists, and a footer with the last update. Stale data is
@@ -77,4 +79,5 @@ private:
     bool m_updateAlreadyAsked = false;
     bool m_removed = false;
     std::unique_ptr<ProfileUpdate> m_update;
+    std::optional<NetworkActivity::Request> m_activity; // the bar's spinner while the update runs
 };

@@ -62,11 +62,10 @@ NavigationPage {
             required property int index
             objectName: "overviewRow" + (index + 1)
             width: ListView.view.width
-            height: index === 0 ? 80 : 50
+            minimumHeight: index === 0 ? 80 : 50
             rowIndex: index + 1
             rowData: modelData
-            enabled: modelData.selectable
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: controller.selectRow(index)
         }
 

@@ -53,7 +53,7 @@ NavigationPage {
                     required property int index
                     objectName: "menuRow" + index
                     width: list.width
-                    height: 60
+                    minimumHeight: 60
                     rowIndex: index
                     rowData: modelData
                     onClicked: controller.selectMenuRow(index)
@@ -80,11 +80,11 @@ NavigationPage {
             required property int index
             objectName: "profileRow" + index
             width: ListView.view.width
-            height: 60
+            minimumHeight: 60
             rowIndex: index
             rowData: modelData
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
-            accessory: controller.editing ? "" : SharedGuiStyle.cellDisclosure
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
+            accessory: controller.editing ? "none" : "disclosure"
             onClicked: controller.selectRow(index)
             Button {
                 objectName: "deleteButton"

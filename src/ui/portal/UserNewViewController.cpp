@@ -52,6 +52,7 @@ void UserNewViewController::login(const QString &userName, const QString &passwo
                 else
                     emit alert(title, message);
             });
+    m_activity.emplace();
     emit loadingChanged();
     m_update->start();
 }
@@ -76,6 +77,7 @@ void UserNewViewController::endRequest()
     m_update->cancel();
     // The update may be the caller of this (its finished signal): it goes once control is back.
     m_update.release()->deleteLater();
+    m_activity.reset();
     setFeedback(m_feedbackText, false);
     emit loadingChanged();
 }

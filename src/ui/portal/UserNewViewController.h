@@ -1,11 +1,13 @@
 #pragma once
 
 #include "portal/ProfileUpdate.h"
+#include "ui/common/NetworkActivity.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 // Adding a profile: logs in to the portal with the typed user name and password, downloads the
 // profile's records and goes back to the list on success. While the request runs the login
@@ -51,6 +53,7 @@ private:
     void setFeedback(const QString &text, bool visible);
 
     std::unique_ptr<ProfileUpdate> m_update;
+    std::optional<NetworkActivity::Request> m_activity; // the bar's spinner while the login runs
     QString m_feedbackText;
     bool m_feedbackVisible = false;
 };

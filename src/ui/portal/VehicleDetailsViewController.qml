@@ -49,12 +49,10 @@ NavigationPage {
                     required property int index
                     objectName: "linkRow" + index
                     width: list.width
-                    height: 60
+                    minimumHeight: 60
                     rowIndex: index
                     rowData: modelData
                     onClicked: controller.selectLink(index)
-                    Keys.onReturnPressed: controller.selectLink(index)
-                    Keys.onEnterPressed: controller.selectLink(index)
                 }
             }
             Item { width: parent.width; height: 20 }
@@ -65,10 +63,9 @@ NavigationPage {
             required property int index
             objectName: "fieldRow" + index
             width: ListView.view.width
-            height: 50
+            minimumHeight: 50
             rowIndex: index
             rowData: modelData
-            enabled: false
         }
     }
     // qmllint enable unqualified

@@ -50,19 +50,20 @@ NavigationPage {
             required property int index
             objectName: "recordRow" + index
             width: ListView.view.width
-            height: controller.rowHeight
+            minimumHeight: controller.rowHeight
             rowIndex: index
             rowData: modelData
             titleSize: 18
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: if (modelData.selectable) controller.selectRow(index)
+            imageSize: 56
             // A photo of the cost log: framed by a thin grey border.
             Rectangle {
                 visible: vehicleRow.modelData.photo ?? false
                 x: 9
-                y: Math.round((vehicleRow.height - 42) / 2)
-                width: 42
-                height: 42
+                y: Math.round((vehicleRow.height - 58) / 2)
+                width: 58
+                height: 58
                 color: "transparent"
                 border.color: "grey"
                 border.width: 1

@@ -22,11 +22,14 @@
 #include "ui/common/UrlOpener.h"
 #include "ui/portal/DriverLicensePointsHistoryViewController.h"
 #include "ui/portal/DriverRecordsMail.h"
+#include "ui/portal/VehicleDetailsViewController.h"
 #include "ui/portal/VehiclesListViewController.h"
 #include "core/FSUtils.h"
 #include "records/BolloByPlatePageData.h"
 
-#include <QDesktopServices>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -101,16 +104,6 @@ QStringList cutTexts(QQuickItem *item)
     return cut;
 }
 
-// Tells URLs handed to the desktop (tel: links) apart from the browser's.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class ProfileScreensTest : public ::testing::Test
 {
 protected:
@@ -124,13 +117,11 @@ protected:
         portal.statementPage = portalFixture("history_full.html");
         configure({});
         ASSERT_TRUE(DbManager::instance()->isOpen());
-        UrlOpener::setHandler([this](const QUrl &url) { browserUrls << url; });
-        QDesktopServices::setUrlHandler(QStringLiteral("tel"), &desktop, "open");
+        UrlOpener::setHandler([this](const QUrl &url) { openedUrls << url; });
         MailAvailability::setProbe([] { return false; });
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
         UrlOpener::setHandler({});
         MailAvailability::setProbe({});
         CredentialStore::setCurrent(nullptr);
@@ -165,8 +156,7 @@ protected:
 
     TestDataDir data;
     FakePortal portal;
-    QList<QUrl> browserUrls;
-    UrlCatcher desktop;
+    QList<QUrl> openedUrls;
 };
 
 } // namespace
@@ -360,14 +350,14 @@ TEST_F(ProfileScreensTest, OverviewListsAndDetailsByClicks)
     EXPECT_EQ(visibleTexts(listRow(centreFields, 3)), QStringList({*centre.address, "Indirizzo"}));
     grab(window.get(), QStringLiteral("profili-centro"));
     click(onTop(window.get(), QStringLiteral("actionRow0")));
-    ASSERT_EQ(browserUrls.size(), 1);
-    EXPECT_EQ(browserUrls.at(0).host(), QStringLiteral("www.openstreetmap.org"));
-    EXPECT_EQ(QUrlQuery(browserUrls.at(0)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(openedUrls.at(0).host(), QStringLiteral("www.openstreetmap.org"));
+    EXPECT_EQ(QUrlQuery(openedUrls.at(0)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
               *centre.city + QLatin1Char(' ') + *centre.address);
     click(onTop(window.get(), QStringLiteral("actionRow1")));
-    ASSERT_EQ(desktop.urls.size(), 1);
-    EXPECT_EQ(desktop.urls.at(0).scheme(), QStringLiteral("tel"));
-    EXPECT_EQ(desktop.urls.at(0).path(), QString(*centre.phoneNumber).remove(QLatin1Char(' ')));
+    ASSERT_EQ(openedUrls.size(), 2);
+    EXPECT_EQ(openedUrls.at(1).scheme(), QStringLiteral("tel"));
+    EXPECT_EQ(openedUrls.at(1).path(), QString(*centre.phoneNumber).remove(QLatin1Char(' ')));
     pressKey(window.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     pressKey(window.get(), Qt::Key_Escape);
@@ -532,6 +522,48 @@ TEST_F(ProfileScreensTest, VehiclePictureByPhotoOrTaxCategory)
     EXPECT_EQ(VehiclesListViewController::imageForVehicle(vehicle("../FUORI"), 0), QStringLiteral("vehicle_1.png"));
 }
 
+// The vehicle detail while a tax lookup of its plate fails: the slow notice in the tax row, then
+// two more lookups with categories 1 and 2, then the alert and no further lookup.
+TEST_F(ProfileScreensTest, VehicleDetailRetriesTheTaxLookupWithTheNextCategories)
+{
+    LocalHttpServer tax;
+    QStringList bodies;
+    tax.server().route("/<arg>", [&bodies](const QUrl &, const QHttpServerRequest &request) {
+        bodies << QString::fromUtf8(request.body());
+        return QHttpServerResponse(QByteArrayLiteral("text/html"), QByteArrayLiteral("<html><body>?</body></html>"));
+    });
+    configure({QStringLiteral("tax/form_base_url=") + tax.baseUrl().toString(),
+               QStringLiteral("tax/submit_base_url=") + tax.baseUrl().toString()});
+    VehicleDetailsViewController::setRetryDelay(std::chrono::milliseconds(0));
+    seedDemo();
+    std::unique_ptr<QObject> window = showInWindow(
+        kList, QStringLiteral("qrc:/qml/ui/portal/VehicleDetailsViewController.qml"),
+        QStringLiteral("{userName: '%1', vehicleIndex: 0}").arg(QString::fromLatin1(DemoData::kUserName)), 390, 780);
+    ASSERT_TRUE(waitForDepth(window.get(), 2));
+    const QString plate = QString::fromLatin1(DemoData::kCarPlate);
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.post(DriverNotifications::serverSlowToAnswer, DriverInfoManager::instance());
+    EXPECT_TRUE(waitUntil([&] {
+        return rowTexts(window.get(), QStringLiteral("linkRow0")).value(1) == QStringLiteral("Il portale tarda a rispondere");
+    }));
+    // The first lookup (started from the tax screen) could not read the answer.
+    center.post(QStringLiteral("bolloByPlateDataError"), DriverInfoManager::instance(), {{"plateDataKey", plate}});
+    QObject *alert = waitForAlert(window.get());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->property("message").toString(),
+              QStringLiteral("Non è stato possibile calcolare il bollo per questa targa.\nRiprovare in un'altra fascia "
+                             "oraria."));
+    ASSERT_EQ(bodies.size(), 2);
+    for (const QString &body : bodies)
+        EXPECT_TRUE(body.contains(plate)) << body.toStdString();
+    EXPECT_NE(bodies.at(0), bodies.at(1)) << "each retry asks with another category";
+    dismissAlert(window.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bodies.size(), 2) << "no lookup after the alert";
+    VehicleDetailsViewController::setRetryDelay(std::chrono::milliseconds(100));
+}
+
 // Deadlines rebuilt from a profile's licence and its vehicles' inspections.
 static QStringList driverDeadlines()
 {
@@ -642,10 +674,17 @@ TEST_F(ProfileScreensTest, MailsOfTheThreeListsReachTheServer)
                          QStringLiteral("{userName: 'posta'}"), 390, 780);
         ASSERT_TRUE(waitForDepth(window.get(), 2));
         click(onTop(window.get(), QStringLiteral("navigationRightButton")));
+        // The composer with the list's subject: the user writes the address and sends.
+        ASSERT_TRUE(waitForDepth(window.get(), 3));
+        EXPECT_EQ(text(onTop(window.get(), QStringLiteral("mailSubjectField"))), QString::fromUtf8(m.subject));
+        typeInto(onTop(window.get(), QStringLiteral("mailToField")), QStringLiteral("anna@example.it"));
+        grab(window.get(), QStringLiteral("profili-mail-") + QString::fromLatin1(m.page).section(QLatin1Char('V'), 0, 0));
+        click(onTop(window.get(), QStringLiteral("navigationRightButton")));
         ++number;
         ASSERT_TRUE(waitUntil([&] { return server.messageCount() == number; }, std::chrono::milliseconds(20000)));
         const QJsonObject mail = runPythonHelper(QStringLiteral("read_mail.py"), {server.messagePath(number)});
         EXPECT_EQ(mail.value("headers").toObject().value("Subject").toString(), QString::fromUtf8(m.subject));
+        EXPECT_EQ(mail.value("headers").toObject().value("To").toString(), QStringLiteral("anna@example.it"));
         QString html;
         for (const QJsonValue &part : mail.value("parts").toArray())
             if (part.toObject().value("content_type").toString() == QLatin1String("text/html"))
@@ -658,7 +697,7 @@ TEST_F(ProfileScreensTest, MailsOfTheThreeListsReachTheServer)
             EXPECT_TRUE(html.contains(piece)) << piece.toStdString();
         for (const QString &piece : m.forbidden)
             EXPECT_FALSE(html.contains(piece)) << piece.toStdString();
-        EXPECT_EQ(openAlert(window.get()), nullptr);
+        EXPECT_TRUE(waitForDepth(window.get(), 2)) << "the composer closes after sending";
     }
     EmailHelper::setOperatingSystemTextForTesting({});
 }
@@ -680,4 +719,3 @@ TEST_F(ProfileScreensTest, MailButtonWithoutAccountOrMailProgram)
                              "posta configurati sul telefono."));
 }
 
-#include "ProfileScreensTest.moc"

@@ -1,12 +1,9 @@
 #include "ui/portal/AssistanceCenterDetailsViewController.h"
 
-#include "core/AppConfig.h"
 #include "store/DbManager.h"
 #include "ui/common/UrlOpener.h"
 #include "ui/portal/PortalRows.h"
 
-#include <QDesktopServices>
-#include <QUrlQuery>
 
 AssistanceCenterDetailsViewController::AssistanceCenterDetailsViewController(QObject *parent)
     : QObject(parent)
@@ -49,38 +46,20 @@ void AssistanceCenterDetailsViewController::load()
     emit centreChanged();
 }
 
-QUrl AssistanceCenterDetailsViewController::mapUrl() const
+QString AssistanceCenterDetailsViewController::mapQuery() const
 {
-    QUrl url = AppConfig::instance().url(QStringLiteral("links"), QStringLiteral("map_search_url"));
-    QUrlQuery query;
-    // QUrl percent-escapes the text as UTF-8.
-    query.addQueryItem(QStringLiteral("q"),
-                       QStringLiteral("%1 %2").arg(m_centre.city.value_or(QString()), m_centre.address.value_or(QString()))
-                           .replace(QLatin1Char('+'), QStringLiteral("%2B"))
-                           .replace(QLatin1Char('&'), QStringLiteral("%26"))
-                           .replace(QLatin1Char('#'), QStringLiteral("%23")));
-    url.setQuery(query);
-    return url;
-}
-
-QUrl AssistanceCenterDetailsViewController::callUrl() const
-{
-    QString number = m_centre.phoneNumber.value_or(QString());
-    number.remove(QLatin1Char(' '));
-    return QUrl(QStringLiteral("tel:") + number);
+    return QStringLiteral("%1 %2").arg(m_centre.city.value_or(QString()), m_centre.address.value_or(QString()));
 }
 
 void AssistanceCenterDetailsViewController::selectAction(int index)
 {
     if (index == 0) {
-        const QUrl url = mapUrl();
-        if (!UrlOpener::open(url))
-            emit alert(UrlOpener::failureTitle(), UrlOpener::failureMessage(url));
+        const QString query = mapQuery();
+        if (!UrlOpener::openMapSearch(query))
+            emit alert(UrlOpener::mapFailureTitle(), UrlOpener::mapFailureMessage(query));
     } else if (index == 1) {
-        const QUrl url = callUrl();
-        if (url.path().isEmpty() || !QDesktopServices::openUrl(url))
-            emit alert(QStringLiteral("Impossibile chiamare"),
-                       QStringLiteral("Nessun programma ha potuto chiamare il numero %1.")
-                           .arg(m_centre.phoneNumber.value_or(QString())));
+        const QString number = m_centre.phoneNumber.value_or(QString());
+        if (!UrlOpener::call(number))
+            emit alert(UrlOpener::callFailureTitle(), UrlOpener::callFailureMessage(number));
     }
 }

@@ -4,7 +4,6 @@
 #include "ui/common/RowListModel.h"
 
 #include <QObject>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,10 +32,8 @@ public:
     bool loading() const { return false; }
     const AssistanceCenterData &centre() const { return m_centre; }
 
-    // The map service's search for the centre: "q" = city, a blank, address.
-    QUrl mapUrl() const;
-    // The tel: link of the centre's phone number (blanks dropped).
-    QUrl callUrl() const;
+    // The text searched on the map service: city, a blank, address.
+    QString mapQuery() const;
 
     // Action 0 opens the map search, action 1 calls the number.
     Q_INVOKABLE void selectAction(int index);

@@ -11,7 +11,6 @@ NavigationPage {
     navigationTitle: controller.title
     hidesBottomBarWhenPushed: true
     rightButtonIcon: SharedGuiStyle.imageUrl("Reader-Email_white.png")
-    rightButtonEnabled: !controller.loading
     onRightButtonClicked: controller.mailList()
     background: Rectangle { color: "#efeff4" }
 

@@ -1,10 +1,8 @@
 #include "ui/portal/DriverRecordsMail.h"
 
-#include "core/FSUtils.h"
-#include "core/Logging.h"
+#include "platform/MailComposer.h"
 #include "ui/common/AppLinks.h"
 #include "ui/common/EmailHelper.h"
-#include "ui/portal/PortalRows.h"
 
 namespace DriverRecordsMail {
 
@@ -126,37 +124,13 @@ RecordsMailSender::RecordsMailSender(const QString &failureTitle, QObject *paren
 {
 }
 
-bool RecordsMailSender::isBusy() const
-{
-    return m_composer && m_composer->isBusy();
-}
-
 void RecordsMailSender::send(const DriverRecordsMail::Mail &mail)
 {
-    if (isBusy())
-        return;
-    m_composer = std::make_unique<MailComposer>();
-    if (!m_composer->canSendMail()) {
+    if (!MailComposer().canSendMail()) {
         emit alert(MailComposer::unavailableTitle(), MailComposer::unavailableMessage());
         return;
     }
-    const QString page = PortalRows::firstExistingPage({QStringLiteral("qrc:/qml/ui/common/MailComposerPage.qml")});
-    if (!page.isEmpty()) {
-        emit openPage(page, {{"to", QString()}, {"subject", mail.subject}, {"htmlBody", mail.htmlBody}});
-        return;
-    }
-    // To the account's own address: the user forwards the list from there.
-    const QString to = m_composer->account().senderAddress;
-    connect(m_composer.get(), &MailComposer::finished, this,
-            [this](MailComposer::Result result, const QString &errorText) {
-                m_activity.reset();
-                if (result == MailComposer::Result::Failed) {
-                    qCWarning(lcUi, "Mail not sent: %s", qPrintable(errorText));
-                    emit alert(m_failureTitle, MailComposer::failureMessage());
-                }
-                emit finished(result);
-            });
-    m_activity.emplace();
-    m_composer->compose({to.isEmpty() ? QStringList() : QStringList{to}, mail.subject, mail.htmlBody},
-                        FSUtils::applicationDataDirectory());
+    emit openPage(QStringLiteral("qrc:/qml/ui/common/MailComposerPage.qml"),
+                  {{"to", QString()}, {"subject", mail.subject}, {"htmlBody", mail.htmlBody},
+                   {"failureTitle", m_failureTitle}});
 }

@@ -6,10 +6,6 @@ RecordListViewController::RecordListViewController(const QString &mailFailureTit
 {
     connect(&m_mail, &RecordsMailSender::alert, this, &RecordListViewController::alert);
     connect(&m_mail, &RecordsMailSender::openPage, this, &RecordListViewController::openPage);
-    connect(&m_mail, &RecordsMailSender::finished, this, [this](MailComposer::Result result) {
-        emit loadingChanged();
-        emit mailFinished(result);
-    });
 }
 
 void RecordListViewController::setUserName(const QString &userName)
@@ -36,5 +32,4 @@ void RecordListViewController::reload()
 void RecordListViewController::mailList()
 {
     m_mail.send(mail());
-    emit loadingChanged();
 }

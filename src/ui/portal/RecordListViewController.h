@@ -19,8 +19,8 @@ class RecordListViewController : public QObject
     Q_PROPERTY(RowListModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(QString sectionHeader READ sectionHeader CONSTANT)
     Q_PROPERTY(int rowHeight READ rowHeight CONSTANT)
-    // The list reads the store at once; only a mail being sent runs in the background.
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The list reads the store at once; the mail goes from the composer screen.
+    Q_PROPERTY(bool loading READ loading CONSTANT)
 public:
     QString userName() const { return m_userName; }
     void setUserName(const QString &userName);
@@ -28,7 +28,7 @@ public:
     virtual QString sectionHeader() const { return {}; }
     virtual int rowHeight() const { return 70; }
     RowListModel *rowModel() { return &m_rowModel; }
-    bool loading() const { return m_mail.isBusy(); }
+    bool loading() const { return false; }
     const ProfileSummary &summary() const { return m_summary; }
 
     // The screen is shown: reads the records again.
@@ -40,10 +40,8 @@ public:
 
 signals:
     void userNameChanged();
-    void loadingChanged();
     void alert(const QString &title, const QString &message);
     void openPage(const QString &page, const QVariantMap &properties);
-    void mailFinished(MailComposer::Result result);
 
 protected:
     RecordListViewController(const QString &mailFailureTitle, QObject *parent);

@@ -10,7 +10,6 @@ NavigationPage {
     property alias userName: controller.userName
     navigationTitle: controller.title
     rightButtonIcon: SharedGuiStyle.imageUrl("Reader-Email_white.png")
-    rightButtonEnabled: !controller.loading
     onRightButtonClicked: controller.mailList()
 
     AlertDialog { id: alert }

@@ -678,7 +678,7 @@ TEST_F(ProfileScreensTest, MailsOfTheThreeListsReachTheServer)
         ASSERT_TRUE(waitForDepth(window.get(), 3));
         EXPECT_EQ(text(onTop(window.get(), QStringLiteral("mailSubjectField"))), QString::fromUtf8(m.subject));
         typeInto(onTop(window.get(), QStringLiteral("mailToField")), QStringLiteral("anna@example.it"));
-        grab(window.get(), QStringLiteral("profili-mail-") + QString::fromLatin1(m.page).section(QLatin1Char('V'), 0, 0));
+        grab(window.get(), QStringLiteral("profili-mail-") + QString::fromLatin1(m.page).remove(QStringLiteral("ViewController.qml")));
         click(onTop(window.get(), QStringLiteral("navigationRightButton")));
         ++number;
         ASSERT_TRUE(waitUntil([&] { return server.messageCount() == number; }, std::chrono::milliseconds(20000)));

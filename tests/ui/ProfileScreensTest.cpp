@@ -396,6 +396,8 @@ TEST_F(ProfileScreensTest, OverviewRefreshesStaleDataOnceAndStopsWhenLeft)
         showInWindow(kList, kOverview, QStringLiteral("{userName: '%1'}").arg(portal.userName), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     EXPECT_EQ(text(onTop(window.get(), QStringLiteral("pointsLabel"))), QStringLiteral("5"));
+    EXPECT_EQ(rowTexts(window.get(), QStringLiteral("overviewRow1")), QStringList({portal.userName, "Patente n. ND"}))
+        << "no holder data yet";
     QQuickItem *footer = onTop(window.get(), QStringLiteral("footerLabel"));
     ASSERT_TRUE(waitUntil([&] { return text(footer).endsWith(QStringLiteral("\n2/6 - Login effettuato...")); }))
         << text(footer).toStdString();

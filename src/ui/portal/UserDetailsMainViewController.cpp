@@ -64,12 +64,17 @@ void UserDetailsMainViewController::viewWillAppear()
 void UserDetailsMainViewController::reload()
 {
     m_summary = ProfileSummary::load(m_userName);
+    // The store keeps a holder row for every profile; one without name and licence number (and an
+    // expiry read back as "ND") is no holder data.
     const std::optional<AdditionalDriverData> &holder = m_summary.history.additionalDriverData;
+    const auto present = [](const OptionalText &text) {
+        return text && !text->trimmed().isEmpty() && *text != QLatin1String("ND");
+    };
     QVariantMap holderRow;
-    if (holder) {
+    if (holder && (present(holder->driverName) || present(holder->driverLicenseNumber))) {
         QString detail = QStringLiteral("%1 %2 ").arg(QStringLiteral("Patente n."),
                                                       PortalRows::textOrND(holder->driverLicenseNumber));
-        if (holder->licenseExpirationDate && !holder->licenseExpirationDate->isEmpty())
+        if (present(holder->licenseExpirationDate))
             detail += QStringLiteral("\n%1 %2").arg(QStringLiteral("Scadenza:"), *holder->licenseExpirationDate);
         holderRow = PortalRows::row(PortalRows::holderName(m_userName), detail, QStringLiteral("user.png"), false, false);
     } else {

@@ -68,6 +68,9 @@ std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, c
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screentest.qml")));
     std::unique_ptr<QObject> window(component.create());
     EXPECT_TRUE(window) << component.errorString().toStdString();
+    // Clicks reach a window only once it is exposed.
+    if (QQuickWindow *shown = quickWindow(window.get()))
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
     return window;
 }
 

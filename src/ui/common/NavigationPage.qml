@@ -22,6 +22,8 @@ Page {
     property Item defaultButton: null
     // A pushed screen that covers the tab bar (the shell hides the bar while it is on top).
     property bool hidesBottomBarWhenPushed: false
+    // Hides the back button (a screen busy with a request); Escape still goes back.
+    property bool backButtonHidden: false
     signal rightButtonClicked()
     signal leftButtonClicked()
 
@@ -59,7 +61,7 @@ Page {
         ToolButton {
             id: backButton
             objectName: "navigationBackButton"
-            visible: page.canGoBack && page.leftButtonText === ""
+            visible: page.canGoBack && page.leftButtonText === "" && !page.backButtonHidden
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: backButton.pressed ? "#40ffffff" : "transparent" }
@@ -113,6 +115,7 @@ Page {
             visible: String(page.rightButtonIcon) !== "" || page.rightButtonText !== ""
             enabled: page.rightButtonEnabled
             anchors.right: parent.right
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: rightButton.pressed ? "#40ffffff" : "transparent" }
             // The text's width comes from rightTextMetrics: an id inside the content item would

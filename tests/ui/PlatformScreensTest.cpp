@@ -400,6 +400,12 @@ TEST_F(PlatformScreensTest, MailSettingsFromTheInfoTab)
     EXPECT_TRUE(passwordField->property("text").toString().isEmpty());
     EXPECT_EQ(passwordField->property("placeholderText").toString(), QStringLiteral("Salvata nel portachiavi"));
     grab(window.get(), QStringLiteral("posta-account-salvato"));
+
+    // "Elimina account": no account left, and no password in the keyring.
+    click(findItem(page, QStringLiteral("removeMailAccountButton")));
+    EXPECT_TRUE(waitUntil([&] { return !MailAccount::load().isConfigured(); }));
+    EXPECT_EQ(saved.readPassword(&password), CredentialStore::Status::NotFound);
+    EXPECT_TRUE(field("mailHostRow")->property("text").toString().isEmpty());
 }
 
 namespace {

@@ -533,7 +533,13 @@ TEST_F(PlatformScreensTest, EventEditorWritesTheEventWithItsAlarms)
     EXPECT_EQ(alert->property("message").toString(), QStringLiteral("Inserire un titolo"));
     click(findItem(alert->property("footer").value<QQuickItem *>(), QStringLiteral("alertButton")));
     ASSERT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
+    // The first click after an alert may still land on its fading overlay: clicked until focused.
+    ASSERT_TRUE(waitUntil([&] {
+        click(title);
+        return title->hasActiveFocus();
+    }));
     typeInto(title, QStringLiteral("Bollo"));
+    ASSERT_EQ(title->property("text").toString(), QStringLiteral("Bollo"));
     DesktopOpener::setHandler([](const QUrl &) { return false; });
     click(findItem(window.get(), QStringLiteral("eventSaveButton")));
     ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));

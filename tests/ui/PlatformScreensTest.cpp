@@ -400,6 +400,12 @@ TEST_F(PlatformScreensTest, MailSettingsFromTheInfoTab)
     EXPECT_TRUE(passwordField->property("text").toString().isEmpty());
     EXPECT_EQ(passwordField->property("placeholderText").toString(), QStringLiteral("Salvata nel portachiavi"));
     grab(window.get(), QStringLiteral("posta-account-salvato"));
+
+    // "Elimina account": no account left, and no password in the keyring.
+    click(findItem(page, QStringLiteral("removeMailAccountButton")));
+    EXPECT_TRUE(waitUntil([&] { return !MailAccount::load().isConfigured(); }));
+    EXPECT_EQ(saved.readPassword(&password), CredentialStore::Status::NotFound);
+    EXPECT_TRUE(field("mailHostRow")->property("text").toString().isEmpty());
 }
 
 namespace {
@@ -527,7 +533,13 @@ TEST_F(PlatformScreensTest, EventEditorWritesTheEventWithItsAlarms)
     EXPECT_EQ(alert->property("message").toString(), QStringLiteral("Inserire un titolo"));
     click(findItem(alert->property("footer").value<QQuickItem *>(), QStringLiteral("alertButton")));
     ASSERT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
+    // The first click after an alert may still land on its fading overlay: clicked until focused.
+    ASSERT_TRUE(waitUntil([&] {
+        click(title);
+        return title->hasActiveFocus();
+    }));
     typeInto(title, QStringLiteral("Bollo"));
+    ASSERT_EQ(title->property("text").toString(), QStringLiteral("Bollo"));
     DesktopOpener::setHandler([](const QUrl &) { return false; });
     click(findItem(window.get(), QStringLiteral("eventSaveButton")));
     ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));

@@ -29,7 +29,7 @@ const QVariantMap &AppConfig::defaults()
         {"links/app_store_url", "https://www.motorina.it/scarica"},
         {"links/maker_apps_url", "https://www.motorina.it/app"},
         {"links/mail_images_base_url", "https://www.motorina.it/mail"},
-        {"links/map_search_url", "https://www.openstreetmap.org/search"},
+        {"links/map_search_url", "https://nominatim.openstreetmap.org/ui/search.html"},
         {"analytics/account", "MO-00000000-1"},
         {"analytics/dispatch_seconds", 10},
         {"tls/extra_ca_file", ""},

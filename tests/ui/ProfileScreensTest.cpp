@@ -351,7 +351,7 @@ TEST_F(ProfileScreensTest, OverviewListsAndDetailsByClicks)
     grab(window.get(), QStringLiteral("profili-centro"));
     click(onTop(window.get(), QStringLiteral("actionRow0")));
     ASSERT_EQ(openedUrls.size(), 1);
-    EXPECT_EQ(openedUrls.at(0).host(), QStringLiteral("www.openstreetmap.org"));
+    EXPECT_EQ(openedUrls.at(0).host(), QStringLiteral("nominatim.openstreetmap.org"));
     EXPECT_EQ(QUrlQuery(openedUrls.at(0)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
               *centre.city + QLatin1Char(' ') + *centre.address);
     click(onTop(window.get(), QStringLiteral("actionRow1")));

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina.Style
+import Motorina.Common
+
+// A row of the cost screens: the shared row look with its height from the row map, a check mark
+// or disclosure mark, greyed when disabled, and in edit mode a delete button for deletable rows.
+ListRow {
+    id: row
+
+    required property var rowData
+    property bool editing: false
+    property bool showDisclosure: true
+    signal deleteClicked()
+
+    height: row.rowData.height !== undefined ? row.rowData.height : 44
+    title: row.rowData.title !== undefined ? row.rowData.title : ""
+    detail: row.rowData.detail !== undefined ? row.rowData.detail : ""
+    image: row.rowData.image !== undefined ? row.rowData.image : ""
+    enabled: row.rowData.enabled !== false
+    opacity: row.enabled ? 1.0 : 0.4
+    accessory: row.rowData.checked === true ? SharedGuiStyle.imageUrl("checkmark.png")
+             : (row.showDisclosure && !row.deleteButtonShown ? SharedGuiStyle.cellDisclosure : "")
+    readonly property bool deleteButtonShown: row.editing && row.rowData.deletable === true
+
+    Button {
+        objectName: "deleteRowButton"
+        visible: row.deleteButtonShown
+        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        text: "Elimina"
+        palette.button: "#d0021b"
+        palette.buttonText: "white"
+        onClicked: row.deleteClicked()
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina.Style
+import Motorina.Common
+import Motorina.Costs
+
+// What to compare the consumption with: the other vehicles, then the reference vehicles.
+NavigationPage {
+    id: page
+    property string licensePlate: ""
+    property string comparisonName: ""
+    property QtObject delegate: null
+    navigationTitle: controller.title
+    hidesBottomBarWhenPushed: true
+
+    FuelAnalysisCompareViewModel {
+        id: controller
+        licensePlate: page.licensePlate
+        comparisonName: page.comparisonName
+        delegate: page.delegate
+        onCloseRequested: if (page.StackView.view) page.StackView.view.pop()
+    }
+    onAppeared: {
+        controller.viewWillAppear()
+        list.forceActiveFocus()
+    }
+
+    ListView {
+        id: list
+        objectName: "compareList"
+        anchors.fill: parent
+        clip: true
+        currentIndex: -1
+        model: controller.rowModel
+        keyNavigationEnabled: true
+        Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        section.property: "section"
+        section.delegate: GroupedSectionHeader {
+            required property string section
+            width: ListView.view.width
+            text: section === "0" ? "Altri veicoli" : "Veicoli di riferimento"
+        }
+        delegate: CostListRow {
+            required property var modelData
+            required property int index
+            rowData: modelData
+            width: ListView.view.width
+            rowIndex: index
+            showDisclosure: false
+            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            onClicked: controller.selectRow(index)
+        }
+    }
+}

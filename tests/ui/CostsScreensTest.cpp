@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSeries>
+#include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QDateTime>
@@ -36,6 +37,14 @@
 #include <memory>
 
 using namespace screentest;
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -104,13 +113,25 @@ void closeAlert(QObject *window)
 }
 
 // Empties a field and types `text` into it key by key; Tab ends the editing.
+// A click on `item` once the window has laid out its items (a page just pushed positions its
+// rows on the next frame).
+void tap(QQuickItem *item)
+{
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->window());
+    item->window()->grabWindow();
+    click(item);
+}
+
 void retype(QQuickItem *field, const QString &text)
 {
     ASSERT_TRUE(field);
-    click(field);
-    waitUntil([&] { return field->hasActiveFocus(); }, std::chrono::milliseconds(1000));
-    pressKey(field->window(), Qt::Key_A, Qt::ControlModifier);
-    pressKey(field->window(), Qt::Key_Backspace);
+    QQuickWindow *window = field->window();
+    ASSERT_TRUE(window);
+    tap(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }, std::chrono::milliseconds(1000)));
+    pressKey(window, Qt::Key_A, Qt::ControlModifier);
+    pressKey(window, Qt::Key_Backspace);
     typeInto(field, text);
 }
 
@@ -118,19 +139,24 @@ void clickRow(QObject *window, const QString &list, int row)
 {
     QQuickItem *item = listRow(findItem(currentScreen(window), list), row);
     ASSERT_TRUE(item) << list.toStdString() << " row " << row;
-    click(item);
+    tap(item);
 }
 
-template<typename T>
-T *series(QObject *window, const QString &objectName)
+// Series `index` of the chart `chartName` on the current screen.
+QAbstractSeries *chartSeries(QObject *window, const QString &chartName, int index = 0)
 {
-    QQuickItem *screen = currentScreen(window);
-    T *found = nullptr;
-    waitUntil([&] {
-        found = screen ? screen->findChild<T *>(objectName) : nullptr;
-        return found != nullptr;
-    }, std::chrono::milliseconds(2000));
+    QQuickItem *chart = findItem(currentScreen(window), chartName);
+    QAbstractSeries *found = nullptr;
+    if (chart)
+        QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, found), Q_ARG(int, index));
     return found;
+}
+
+// The first bar set of the chart's first series.
+QBarSet *barSet(QObject *window, const QString &chartName)
+{
+    auto *bars = qobject_cast<QAbstractBarSeries *>(chartSeries(window, chartName));
+    return bars && !bars->barSets().isEmpty() ? bars->barSets().first() : nullptr;
 }
 
 // The point of the chart `chartName` that shows value `value` of `s` (chart's own coordinates
@@ -171,7 +197,7 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     QQuickItem *editor = currentScreen(window.get());
     retype(findItem(editor, QStringLiteral("plateField")), QStringLiteral("ab"));
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()), QStringLiteral("Attenzione|Per favore inserisci una targa valida."));
     closeAlert(window.get());
@@ -179,13 +205,13 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
 
     retype(findItem(editor, QStringLiteral("plateField")), QStringLiteral(" ab123cd"));
     retype(findItem(editor, QStringLiteral("nameField")), QStringLiteral("Panda di Chiara "));
-    click(findItem(editor, QStringLiteral("vehicleTypeRow")));
+    tap(findItem(editor, QStringLiteral("vehicleTypeRow")));
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     clickRow(window.get(), QStringLiteral("vehicleTypeList"), 1);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     EXPECT_TRUE(visibleTexts(editor).contains(QStringLiteral("Motoveicolo")));
     grab(window.get(), QStringLiteral("costi-veicolo-nuovo"));
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 1));
 
     const QList<MaintenanceVehicle> vehicles = DbManager::instance()->getMaintenanceVehicles();
@@ -207,17 +233,17 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
     retype(findItem(editor, QStringLiteral("kmField")), QStringLiteral("10500"));
     retype(findItem(editor, QStringLiteral("costField")), QStringLiteral("40"));
     retype(findItem(editor, QStringLiteral("costPerUnitField")), QStringLiteral("1,6"));
-    click(findItem(editor, QStringLiteral("fullSwitch")));
+    tap(findItem(editor, QStringLiteral("fullSwitch")));
     retype(findItem(editor, QStringLiteral("notesField")), QStringLiteral("Pieno all'autostrada \"A1\""));
     grab(window.get(), QStringLiteral("costi-editor-carburante"));
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
 
     // A parking cost: the category picker hides the fuel rows; "12,5" is twelve and a half.
     clickRow(window.get(), QStringLiteral("costList"), 0);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     editor = currentScreen(window.get());
-    click(findItem(editor, QStringLiteral("categoryRow")));
+    tap(findItem(editor, QStringLiteral("categoryRow")));
     ASSERT_TRUE(waitForDepth(window.get(), 4));
     clickRow(window.get(), QStringLiteral("taskTypeList"), 4);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
@@ -226,7 +252,7 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
     EXPECT_FALSE(findItem(editor, QStringLiteral("fullSwitch"))->isVisible());
     retype(findItem(editor, QStringLiteral("costField")), QStringLiteral("12,5"));
     grab(window.get(), QStringLiteral("costi-editor-parcheggio"));
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
 
     QList<MaintenanceTask> tasks = DbManager::instance()->getMaintenanceTasksForVehicle("AB123CD");
@@ -255,7 +281,7 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
     editor = currentScreen(window.get());
     EXPECT_EQ(findItem(editor, QStringLiteral("costField"))->property("text").toString(), QStringLiteral("12,5"));
     retype(findItem(editor, QStringLiteral("costField")), QStringLiteral("15,25"));
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     tasks = DbManager::instance()->getMaintenanceTasksForVehicle("AB123CD");
     ASSERT_EQ(tasks.size(), 2);
@@ -265,12 +291,12 @@ TEST_F(CostsScreensTest, VehicleAndCostsByClicks)
     }));
 
     // Deleting the fuel cost in edit mode.
-    click(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
     QQuickItem *deleteButton = findItem(listRow(costList, 5), QStringLiteral("deleteRowButton"));
     ASSERT_TRUE(deleteButton);
     ASSERT_TRUE(waitUntil([&] { return deleteButton->isVisible(); }));
     grab(window.get(), QStringLiteral("costi-lista-modifica"));
-    click(deleteButton);
+    tap(deleteButton);
     ASSERT_TRUE(waitUntil([&] { return costList->property("count").toInt() == 5; }));
     tasks = DbManager::instance()->getMaintenanceTasksForVehicle("AB123CD");
     ASSERT_EQ(tasks.size(), 1);
@@ -297,6 +323,7 @@ TEST_F(CostsScreensTest, BadAmountsDatesAndWritesStoreNothing)
         {"3,2,1", "3,21"},   // one separator only
         {"1e5", "15"},       // no exponent
         {",5", ",5"},        // a leading separator reads as 0,5
+        {"7,", "7,"},        // the separator while the decimals are typed
         {"1000000000000000000000000000000000000000000", "100000000000000000000000000000000000000"}, // single precision
     };
     QQuickItem *costField = findItem(editor, QStringLiteral("costField"));
@@ -307,20 +334,20 @@ TEST_F(CostsScreensTest, BadAmountsDatesAndWritesStoreNothing)
     retype(costField, QStringLiteral("7,5"));
 
     // The date picker: going below the earliest day shows and hands over the earliest day.
-    click(findItem(editor, QStringLiteral("dateRow")));
+    tap(findItem(editor, QStringLiteral("dateRow")));
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     QQuickItem *yearSpin = findItem(currentScreen(window.get()), QStringLiteral("yearSpin"));
     QQuickItem *monthSpin = findItem(currentScreen(window.get()), QStringLiteral("monthSpin"));
     QQuickItem *daySpin = findItem(currentScreen(window.get()), QStringLiteral("daySpin"));
     ASSERT_TRUE(yearSpin && monthSpin && daySpin);
     const QDate earliest = EditMaintenanceTaskViewController::earliestDate();
-    click(yearSpin);
+    tap(yearSpin);
     for (int i = 0; i < 12; ++i)
         pressKey(window.get(), Qt::Key_Down);
-    click(monthSpin);
+    tap(monthSpin);
     for (int i = 0; i < 12; ++i)
         pressKey(window.get(), Qt::Key_Down);
-    click(daySpin);
+    tap(daySpin);
     for (int i = 0; i < 31; ++i)
         pressKey(window.get(), Qt::Key_Down);
     EXPECT_EQ(yearSpin->property("value").toInt(), earliest.year());
@@ -337,7 +364,7 @@ TEST_F(CostsScreensTest, BadAmountsDatesAndWritesStoreNothing)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     DbManager::setBusyTimeout(0);
     DbManager::resetInstance();
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()), QStringLiteral("Attenzione|E' impossibile salvare questo costo..."));
     closeAlert(window.get());
@@ -349,7 +376,7 @@ TEST_F(CostsScreensTest, BadAmountsDatesAndWritesStoreNothing)
     EXPECT_TRUE(DbManager::instance()->getMaintenanceTasksForVehicle("AB123CD").isEmpty());
 
     // With the database free again the same entry is stored with the amount and day chosen.
-    click(findItem(editor, QStringLiteral("saveButton")));
+    tap(findItem(editor, QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 1));
     const QList<MaintenanceTask> tasks = DbManager::instance()->getMaintenanceTasksForVehicle("AB123CD");
     ASSERT_EQ(tasks.size(), 1);
@@ -363,7 +390,7 @@ TEST_F(CostsScreensTest, EditorVehicleRules)
 {
     auto window = showInWindow(kCostList, kEditor, QStringLiteral("{vehiclePlate: '', taskId: 0}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
-    click(findItem(currentScreen(window.get()), QStringLiteral("saveButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()), QStringLiteral("Attenzione|Veicolo inesistente."));
     closeAlert(window.get());
@@ -371,7 +398,7 @@ TEST_F(CostsScreensTest, EditorVehicleRules)
     window = showInWindow(kCostList, kEditor, QStringLiteral("{vehiclePlate: 'EF456GH', taskId: 0}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     retype(findItem(currentScreen(window.get()), QStringLiteral("costField")), QStringLiteral("20"));
-    click(findItem(currentScreen(window.get()), QStringLiteral("saveButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("saveButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 1));
     const MaintenanceVehicle created = DbManager::instance()->getMaintenanceVehicle("EF456GH");
     EXPECT_EQ(created.plate, "EF456GH");
@@ -402,8 +429,8 @@ TEST_F(CostsScreensTest, VehicleDeletionRule)
     auto window = showInWindow(kVehicles, QString(), QStringLiteral("{}"), 390, 780);
     QQuickItem *list = findItem(currentScreen(window.get()), QStringLiteral("vehicleList"));
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 3; }));
-    click(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
-    click(findItem(listRow(list, 1), QStringLiteral("deleteRowButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
+    tap(findItem(listRow(list, 1), QStringLiteral("deleteRowButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()),
               QStringLiteral("Attenzione|Non puoi cancellare questo veicolo,\ncancella prima tutti i costi associati."));
@@ -411,14 +438,14 @@ TEST_F(CostsScreensTest, VehicleDeletionRule)
     closeAlert(window.get());
     EXPECT_EQ(DbManager::instance()->getMaintenanceVehicles().size(), 2);
 
-    click(findItem(listRow(list, 2), QStringLiteral("deleteRowButton")));
+    tap(findItem(listRow(list, 2), QStringLiteral("deleteRowButton")));
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 2; }));
     EXPECT_EQ(DbManager::instance()->checkMaintenanceVehicleExists("ZZ999ZZ"), 0);
     EXPECT_FALSE(QFile::exists(photo));
 
     // The detail button opens the editor of the vehicle left, with its plate fixed.
-    click(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
-    click(findItem(listRow(list, 1), QStringLiteral("vehicleDetailButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
+    tap(findItem(listRow(list, 1), QStringLiteral("vehicleDetailButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     QQuickItem *plate = findItem(currentScreen(window.get()), QStringLiteral("plateField"));
     EXPECT_EQ(plate->property("text").toString(), "AB123CD");
@@ -440,7 +467,7 @@ TEST_F(CostsScreensTest, ChartsShowTheStoreFigures)
     clickRow(window.get(), QStringLiteral("graphList"), 0);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
 
-    auto *pie = series<QPieSeries>(window.get(), QStringLiteral("pieSeries"));
+    auto *pie = qobject_cast<QPieSeries *>(chartSeries(window.get(), QStringLiteral("pieChart")));
     ASSERT_TRUE(pie);
     ASSERT_EQ(pie->count(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -475,13 +502,13 @@ TEST_F(CostsScreensTest, ChartsShowTheStoreFigures)
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     clickRow(window.get(), QStringLiteral("graphList"), 1);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
-    auto *bars = series<QBarSet>(window.get(), QStringLiteral("monthlyCosts"));
+    auto *bars = barSet(window.get(), QStringLiteral("barChart"));
     ASSERT_TRUE(bars);
     ASSERT_EQ(bars->count(), 3);
     EXPECT_DOUBLE_EQ(bars->at(0), 90);
     EXPECT_DOUBLE_EQ(bars->at(1), 0);
     EXPECT_DOUBLE_EQ(bars->at(2), 10);
-    auto *barSeries = series<QAbstractSeries>(window.get(), QStringLiteral("barSeries"));
+    auto *barSeries = chartSeries(window.get(), QStringLiteral("barChart"));
     ASSERT_TRUE(barSeries);
     const auto axes = barSeries->attachedAxes();
     QStringList categories;
@@ -512,14 +539,14 @@ TEST_F(CostsScreensTest, ChartsOfAVehicleWithoutCosts)
     addVehicle("AB123CD", "Panda", 0);
     auto window = showInWindow(kCostList, kPie, QStringLiteral("{licensePlate: 'AB123CD'}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
-    auto *pie = series<QPieSeries>(window.get(), QStringLiteral("pieSeries"));
+    auto *pie = qobject_cast<QPieSeries *>(chartSeries(window.get(), QStringLiteral("pieChart")));
     ASSERT_TRUE(pie);
     EXPECT_DOUBLE_EQ(pie->sum(), 0);
     const QStringList texts = visibleTexts(currentScreen(window.get()));
     EXPECT_EQ(texts.count(QStringLiteral("0.00€")), 8); // seven categories and the total
     window = showInWindow(kCostList, kBar, QStringLiteral("{licensePlate: 'AB123CD'}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
-    auto *bars = series<QBarSet>(window.get(), QStringLiteral("monthlyCosts"));
+    auto *bars = barSet(window.get(), QStringLiteral("barChart"));
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->count(), 0);
     EXPECT_TRUE(visibleTexts(currentScreen(window.get())).contains(QStringLiteral("Nessun costo registrato per questo veicolo.")));
@@ -544,12 +571,12 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     ASSERT_TRUE(waitUntil([&] { return textOf(screen, QStringLiteral("litresPer100KmLabel")) == "7.0 L/100km"; }));
     EXPECT_EQ(textOf(screen, QStringLiteral("kmsPerLitreLabel")), "14.3 km/L");
     EXPECT_EQ(textOf(screen, QStringLiteral("eurPerKmLabel")), QStringLiteral("0.1 €/km"));
-    auto *bars = series<QBarSet>(window.get(), QStringLiteral("fuelValues"));
+    auto *bars = barSet(window.get(), QStringLiteral("fuelChart"));
     ASSERT_TRUE(bars);
     ASSERT_EQ(bars->count(), 1);
     EXPECT_NEAR(bars->at(0), 7.0, 1e-5);
 
-    auto *barSeries = series<QAbstractSeries>(window.get(), QStringLiteral("fuelBarSeries"));
+    auto *barSeries = chartSeries(window.get(), QStringLiteral("fuelChart"));
     click(quickWindow(window.get()), chartPoint(window.get(), QStringLiteral("fuelChart"), barSeries, QPointF(0, 6.99)));
     ASSERT_TRUE(waitUntil([&] { return textOf(screen, QStringLiteral("fuelOverlayTitle")) == QStringLiteral("Ultimo rifornimento: 10 mar"); }));
     EXPECT_EQ(textOf(screen, QStringLiteral("fuelOverlayBody")),
@@ -558,7 +585,7 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     grab(window.get(), QStringLiteral("consumi"));
 
     // The comparison list: the other vehicle, then the six reference vehicles.
-    click(findItem(screen, QStringLiteral("compareButton")));
+    tap(findItem(screen, QStringLiteral("compareButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     QQuickItem *compareList = findItem(currentScreen(window.get()), QStringLiteral("compareList"));
     ASSERT_TRUE(waitUntil([&] { return compareList->property("count").toInt() == 7; }));
@@ -567,7 +594,7 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     clickRow(window.get(), QStringLiteral("compareList"), 3); // Ferrari F12
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     EXPECT_EQ(textOf(screen, QStringLiteral("compareLabel")), QStringLiteral("Confronta con Ferrari F12"));
-    auto *line = series<QLineSeries>(window.get(), QStringLiteral("comparisonSeries"));
+    auto *line = qobject_cast<QLineSeries *>(chartSeries(window.get(), QStringLiteral("fuelChart"), 1));
     ASSERT_TRUE(line);
     ASSERT_TRUE(waitUntil([&] { return line->count() == 2; }));
     EXPECT_NEAR(line->at(0).y(), 14.7, 1e-5);
@@ -584,7 +611,7 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     grab(window.get(), QStringLiteral("consumi-confronto"));
 
     // The same row again clears the comparison; its check mark showed it as chosen.
-    click(findItem(screen, QStringLiteral("compareButton")));
+    tap(findItem(screen, QStringLiteral("compareButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     compareList = findItem(currentScreen(window.get()), QStringLiteral("compareList"));
     ASSERT_TRUE(waitUntil([&] { return compareList->property("count").toInt() == 7; }));
@@ -594,7 +621,7 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     EXPECT_TRUE(waitUntil([&] { return line->count() == 0; }));
 
     // The other vehicle has a single full refill: the alert, no line.
-    click(findItem(screen, QStringLiteral("compareButton")));
+    tap(findItem(screen, QStringLiteral("compareButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     clickRow(window.get(), QStringLiteral("compareList"), 0);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
@@ -623,7 +650,7 @@ TEST_F(CostsScreensTest, FuelWithTooFewFullRefills)
     EXPECT_EQ(textOf(screen, QStringLiteral("kmsPerLitreLabel")), "0.0 km/L");
     EXPECT_EQ(textOf(screen, QStringLiteral("eurPerKmLabel")), QStringLiteral("0.0 €/km"));
     EXPECT_FALSE(findItem(screen, QStringLiteral("compareButton"))->isEnabled());
-    auto *bars = series<QBarSet>(window.get(), QStringLiteral("fuelValues"));
+    auto *bars = barSet(window.get(), QStringLiteral("fuelChart"));
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->count(), 0);
 }
@@ -646,19 +673,25 @@ TEST_F(CostsScreensTest, CsvExportThenImportFromTheScreen)
     auto window = showInWindow(kCostList, kCsv, QStringLiteral("{licensePlate: 'AB123CD'}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     retype(findItem(currentScreen(window.get()), QStringLiteral("csvPathField")), path);
-    click(findItem(currentScreen(window.get()), QStringLiteral("csvExportButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("csvExportButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()), QStringLiteral("Esportazione|3 costi scritti in %1.").arg(path));
     grab(window.get(), QStringLiteral("costi-csv-esportato"));
     closeAlert(window.get());
     window.reset();
 
+    m_data.reset();
     m_data = std::make_unique<TestDataDir>();
     ASSERT_TRUE(DbManager::instance()->getMaintenanceVehicles().isEmpty());
-    window = showInWindow(kCostList, kCsv, QStringLiteral("{licensePlate: 'AB123CD'}"), 390, 780);
+    // From the vehicle's cost list, by its CSV row.
+    window = showInWindow(kVehicles, kCostList, QStringLiteral("{licensePlate: 'AB123CD'}"), 390, 780);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
+    QQuickItem *costList = findItem(currentScreen(window.get()), QStringLiteral("costList"));
+    ASSERT_TRUE(waitUntil([&] { return costList->property("count").toInt() == 4; }));
+    clickRow(window.get(), QStringLiteral("costList"), 3);
+    ASSERT_TRUE(waitForDepth(window.get(), 3));
     retype(findItem(currentScreen(window.get()), QStringLiteral("csvPathField")), path);
-    click(findItem(currentScreen(window.get()), QStringLiteral("csvImportButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("csvImportButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()), QStringLiteral("Importazione|3 costi importati."));
     closeAlert(window.get());
@@ -676,8 +709,7 @@ TEST_F(CostsScreensTest, CsvExportThenImportFromTheScreen)
 
     // Back in the list the imported costs show; then a file whose third line is wrong.
     pressKey(window.get(), Qt::Key_Escape);
-    ASSERT_TRUE(waitForDepth(window.get(), 1));
-    QQuickItem *costList = findItem(currentScreen(window.get()), QStringLiteral("costList"));
+    ASSERT_TRUE(waitForDepth(window.get(), 2));
     ASSERT_TRUE(waitUntil([&] { return costList->property("count").toInt() == 7; }));
 
     QFile bad(files.filePath(QStringLiteral("errata.csv")));
@@ -687,9 +719,9 @@ TEST_F(CostsScreensTest, CsvExportThenImportFromTheScreen)
               "2012-05-02,Parcheggio,10210,tre,,0,\n");
     bad.close();
     clickRow(window.get(), QStringLiteral("costList"), 3);
-    ASSERT_TRUE(waitForDepth(window.get(), 2));
+    ASSERT_TRUE(waitForDepth(window.get(), 3));
     retype(findItem(currentScreen(window.get()), QStringLiteral("csvPathField")), bad.fileName());
-    click(findItem(currentScreen(window.get()), QStringLiteral("csvImportButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("csvImportButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_TRUE(openAlert(window.get()).startsWith(QStringLiteral("Attenzione|Riga 3:"))) << openAlert(window.get()).toStdString();
     grab(window.get(), QStringLiteral("costi-csv-errore"));

@@ -8,7 +8,7 @@ import Motorina.Common
 ListRow {
     id: row
 
-    required property var rowData
+    property var rowData: ({})
     property bool editing: false
     property bool showDisclosure: true
     signal deleteClicked()

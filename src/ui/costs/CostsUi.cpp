@@ -45,7 +45,7 @@ namespace {
 bool hasNumberShape(const QString &text, bool allowTrailingSeparator)
 {
     const QString sep = QRegularExpression::escape(locale().decimalPoint());
-    const QString pattern = allowTrailingSeparator ? QStringLiteral("^(\\d+(%1\\d*)?|%1\\d+)$").arg(sep)
+    const QString pattern = allowTrailingSeparator ? QStringLiteral("^(\\d+(%1\\d*)?|%1\\d*)$").arg(sep)
                                                    : QStringLiteral("^(\\d+(%1\\d+)?|%1\\d+)$").arg(sep);
     return QRegularExpression(pattern).match(text).hasMatch();
 }
@@ -60,6 +60,8 @@ bool isNumberText(const QString &text)
     QString full = text;
     if (full.endsWith(locale().decimalPoint()))
         full.chop(locale().decimalPoint().size());
+    if (full.isEmpty())
+        return true; // the separator alone, before the decimals
     bool ok = false;
     const double value = locale().toDouble(full.startsWith(locale().decimalPoint()) ? QLatin1Char('0') + full : full, &ok);
     return ok && std::isfinite(float(value));

@@ -36,32 +36,20 @@ NavigationPage {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10
-            Repeater {
-                model: [
-                    { name: "litresPer100KmLabel", text: controller.litresPer100KmLabel },
-                    { name: "kmsPerLitreLabel", text: controller.kmsPerLitreLabel },
-                    { name: "eurPerKmLabel", text: controller.eurPerKmLabel }
-                ]
-                delegate: Rectangle {
-                    required property var modelData
-                    width: Math.min(120, (figures.width - 40) / 3)
-                    height: 44
-                    radius: 6
-                    color: "#f4f4f8"
-                    border.color: "#d0d0d8"
-                    Label {
-                        objectName: parent.modelData.name
-                        anchors.centerIn: parent
-                        width: parent.width - 6
-                        text: parent.modelData.text
-                        horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: 16
-                        font.bold: true
-                        minimumPixelSize: 10
-                        fontSizeMode: Text.HorizontalFit
-                        color: "#324f85"
-                    }
-                }
+            FuelFigure {
+                width: Math.min(120, (figures.width - 40) / 3)
+                labelObjectName: "litresPer100KmLabel"
+                text: controller.litresPer100KmLabel
+            }
+            FuelFigure {
+                width: Math.min(120, (figures.width - 40) / 3)
+                labelObjectName: "kmsPerLitreLabel"
+                text: controller.kmsPerLitreLabel
+            }
+            FuelFigure {
+                width: Math.min(120, (figures.width - 40) / 3)
+                labelObjectName: "eurPerKmLabel"
+                text: controller.eurPerKmLabel
             }
         }
         Row {

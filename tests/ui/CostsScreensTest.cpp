@@ -495,7 +495,7 @@ TEST_F(CostsScreensTest, ChartsShowTheStoreFigures)
     EXPECT_TRUE(waitUntil([&] {
         return textOf(currentScreen(window.get()), QStringLiteral("pieOverlayText")) == QStringLiteral("Carburante\n90.00€\n90.0%");
     })) << textOf(currentScreen(window.get()), QStringLiteral("pieOverlayText")).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return findItem(currentScreen(window.get()), QStringLiteral("pieOverlay"))->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return findItem(currentScreen(window.get()), QStringLiteral("pieOverlay"))->property("fullyShown").toBool(); }));
     grab(window.get(), QStringLiteral("costi-torta"));
 
     pressKey(window.get(), Qt::Key_Escape);
@@ -530,6 +530,7 @@ TEST_F(CostsScreensTest, ChartsShowTheStoreFigures)
     EXPECT_TRUE(body.startsWith(QStringLiteral("Carburante: 90.00€\n"))) << body.toStdString();
     EXPECT_TRUE(body.endsWith(QStringLiteral("Altro: 0.00€"))) << body.toStdString();
     EXPECT_EQ(textOf(currentScreen(window.get()), QStringLiteral("barOverlayTotal")), QStringLiteral("TOTALE: 90.00€"));
+    EXPECT_TRUE(waitUntil([&] { return findItem(currentScreen(window.get()), QStringLiteral("barOverlay"))->property("fullyShown").toBool(); }));
     grab(window.get(), QStringLiteral("costi-mensili"));
 }
 
@@ -582,6 +583,7 @@ TEST_F(CostsScreensTest, FuelConsumptionAndComparison)
     EXPECT_EQ(textOf(screen, QStringLiteral("fuelOverlayBody")),
               QStringLiteral("Calcoli basati sui seguenti rifornimenti:\n10 mar - 40.00€ - Pieno\n16€  - Parziali\n01 mar - 30.00€ - Pieno"));
     EXPECT_EQ(textOf(screen, QStringLiteral("fuelOverlayTotal")), QStringLiteral("Totale: 500km per 35.0L di combustibile"));
+    EXPECT_TRUE(waitUntil([&] { return findItem(screen, QStringLiteral("fuelOverlay"))->property("fullyShown").toBool(); }));
     grab(window.get(), QStringLiteral("consumi"));
 
     // The comparison list: the other vehicle, then the six reference vehicles.

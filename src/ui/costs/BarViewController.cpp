@@ -3,6 +3,8 @@
 #include "core/PageViewReporter.h"
 #include "store/DbManager.h"
 
+#include <cmath>
+
 BarViewController::BarViewController(QObject *parent)
     : QObject(parent)
 {
@@ -39,6 +41,19 @@ double BarViewController::yMax() const
     for (const CostsGroup &g : m_groups)
         max = std::max(max, g.total());
     return max > 0 ? 1.02 * max : 1.0;
+}
+
+QVariantList BarViewController::yTicks() const
+{
+    // A step of 1, 2 or 5 times a power of ten giving about five labels.
+    const double raw = yMax() / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double factor = raw / power;
+    const double step = (factor <= 1 ? 1 : factor <= 2 ? 2 : factor <= 5 ? 5 : 10) * power;
+    QVariantList ticks;
+    for (double v = 0; v <= yMax() + 1e-9; v += step)
+        ticks.append(QVariantMap{{"label", QStringLiteral("%1€").arg(std::llround(v))}, {"value", v}});
+    return ticks;
 }
 
 QString BarViewController::emptyText() const

@@ -18,6 +18,8 @@ class BarViewController : public QObject
     Q_PROPERTY(QVariantList values READ values NOTIFY dataChanged)
     Q_PROPERTY(QStringList labels READ labels NOTIFY dataChanged)
     Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
+    // The value axis labels: {label: "100€", value: 100}, from 0 up to the top, about five.
+    Q_PROPERTY(QVariantList yTicks READ yTicks NOTIFY dataChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY dataChanged)
     Q_PROPERTY(QString overlayTitle READ overlayTitle NOTIFY overlayChanged)
     Q_PROPERTY(QString overlayBody READ overlayBody NOTIFY overlayChanged)
@@ -33,6 +35,7 @@ public:
     QStringList labels() const;
     // The top of the value axis: 1.02 times the largest month (1 when there is none).
     double yMax() const;
+    QVariantList yTicks() const;
     // Shown over the empty chart of a vehicle without costs.
     QString emptyText() const;
     QString overlayTitle() const { return m_overlayTitle; }

@@ -29,27 +29,25 @@ NavigationPage {
         antialiasing: true
         legend.visible: false
         backgroundColor: "white"
-        margins { left: 4; right: 5; top: 10; bottom: 4 }
+        margins { left: 4; right: 5; top: 10; bottom: 28 }
         BarSeries {
             id: bars
             objectName: "barSeries"
             barWidth: 0.7
             axisX: BarCategoryAxis {
                 categories: controller.labels
-                labelsAngle: -45
+                labelsVisible: false
                 gridVisible: false
                 color: "black"
-                labelsFont.pixelSize: 12
             }
-            axisY: ValueAxis {
+            axisY: CategoryAxis {
+                id: yAxis
                 min: 0
                 max: controller.yMax
-                labelFormat: "%.0f€"
+                startValue: 0
+                labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                 gridLineColor: "#d8d8d8"
                 color: "black"
-                tickType: ValueAxis.TicksDynamic
-                tickInterval: page.niceStep(controller.yMax)
-                tickAnchor: 0
             }
             BarSet {
                 objectName: "monthlyCosts"
@@ -65,12 +63,30 @@ NavigationPage {
             }
         }
     }
-    // A step of 1, 2 or 5 times a power of ten that gives about five labels.
-    function niceStep(max) {
-        const raw = Math.max(max, 1) / 5
-        const power = Math.pow(10, Math.floor(Math.log(raw) / Math.LN10))
-        const factor = raw / power
-        return (factor <= 1 ? 1 : factor <= 2 ? 2 : factor <= 5 ? 5 : 10) * power
+    // The value labels ("100€") from the view model.
+    function fillValueAxis() {
+        for (const label of Array.from(yAxis.categoriesLabels))
+            yAxis.remove(label)
+        for (const tick of controller.yTicks)
+            yAxis.append(tick.label, tick.value)
+    }
+    Connections {
+        target: controller
+        function onDataChanged() { page.fillValueAxis() }
+    }
+    Component.onCompleted: page.fillValueAxis()
+    // The month labels under the bars, turned by 45 degrees.
+    Repeater {
+        model: controller.labels
+        delegate: Label {
+            required property string modelData
+            required property int index
+            x: chart.x + chart.plotArea.x + (index + 0.5) * chart.plotArea.width / Math.max(1, controller.labels.length) - width / 2
+            y: chart.y + chart.plotArea.y + chart.plotArea.height + 10
+            text: modelData
+            rotation: -45
+            font.pixelSize: 12
+        }
     }
     Label {
         anchors.centerIn: parent

@@ -10,6 +10,8 @@ Item {
     property real shownOpacity: 0.5
     default property alias content: texts.data
     readonly property bool shown: box.opacity > 0 || fadeIn.running
+    // Faded in completely (the pictures wait for it).
+    readonly property bool fullyShown: box.opacity >= overlay.shownOpacity - 0.001
 
     // Shows the box (again) and restarts the 3 seconds.
     function show() {

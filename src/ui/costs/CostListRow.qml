@@ -13,7 +13,13 @@ ListRow {
     property bool showDisclosure: true
     signal deleteClicked()
 
-    height: row.rowData.height !== undefined ? row.rowData.height : 44
+    // The first row of a section carries the section's gap (and title) above it.
+    readonly property bool startsSection: row.rowData.sectionHeader !== undefined
+    readonly property string sectionTitle: row.startsSection ? row.rowData.sectionHeader : ""
+    readonly property int headerHeight: row.startsSection ? (row.sectionTitle !== "" ? 36 : 18) : 0
+    height: (row.rowData.height !== undefined ? row.rowData.height : 44) + row.headerHeight
+    topInset: row.headerHeight
+    topPadding: row.headerHeight
     title: row.rowData.title !== undefined ? row.rowData.title : ""
     detail: row.rowData.detail !== undefined ? row.rowData.detail : ""
     image: row.rowData.image !== undefined ? row.rowData.image : ""
@@ -23,10 +29,16 @@ ListRow {
              : (row.showDisclosure && !row.deleteButtonShown ? SharedGuiStyle.cellDisclosure : "")
     readonly property bool deleteButtonShown: row.editing && row.rowData.deletable === true
 
+    GroupedSectionHeader {
+        visible: row.startsSection
+        width: row.width
+        height: row.headerHeight
+        text: row.sectionTitle
+    }
     Button {
         objectName: "deleteRowButton"
         visible: row.deleteButtonShown
-        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter; verticalCenterOffset: row.headerHeight / 2 }
         text: "Elimina"
         palette.button: "#d0021b"
         palette.buttonText: "white"

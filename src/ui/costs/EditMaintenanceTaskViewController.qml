@@ -36,18 +36,14 @@ NavigationPage {
             id: form
             width: parent.width
             GroupedSectionHeader { width: form.width }
-            ListRow {
+            ValueRow {
                 objectName: "categoryRow"
                 width: form.width
                 height: 42
                 rowIndex: 0
-                title: "Categoria"
-                detail: controller.categoryName
-                accessory: SharedGuiStyle.cellDisclosure
-                focusPolicy: Qt.StrongFocus
+                caption: "Categoria"
+                value: controller.categoryName
                 onClicked: controller.chooseCategory()
-                Keys.onReturnPressed: controller.chooseCategory()
-                Keys.onEnterPressed: controller.chooseCategory()
             }
             EditableCell {
                 width: form.width
@@ -59,18 +55,14 @@ NavigationPage {
                 text: controller.kmText
                 onEditingEnded: (index, text) => controller.setKmText(text)
             }
-            ListRow {
+            ValueRow {
                 objectName: "dateRow"
                 width: form.width
                 height: 42
                 rowIndex: 2
-                title: "Data"
-                detail: controller.dateText
-                accessory: SharedGuiStyle.cellDisclosure
-                focusPolicy: Qt.StrongFocus
+                caption: "Data"
+                value: controller.dateText
                 onClicked: controller.chooseDate()
-                Keys.onReturnPressed: controller.chooseDate()
-                Keys.onEnterPressed: controller.chooseDate()
             }
             EditableCell {
                 width: form.width

@@ -72,18 +72,14 @@ NavigationPage {
                 text: controller.name
                 onEditingEnded: (index, text) => controller.setNameText(text)
             }
-            ListRow {
+            ValueRow {
                 objectName: "vehicleTypeRow"
                 width: form.width
                 height: 60
                 rowIndex: 2
-                title: "Categoria"
-                detail: controller.vehicleTypeLabel
-                accessory: SharedGuiStyle.cellDisclosure
-                focusPolicy: Qt.StrongFocus
+                caption: "Categoria"
+                value: controller.vehicleTypeLabel
                 onClicked: controller.chooseVehicleType()
-                Keys.onReturnPressed: controller.chooseVehicleType()
-                Keys.onEnterPressed: controller.chooseVehicleType()
             }
             Rectangle {
                 width: form.width

@@ -64,14 +64,21 @@ void FuelAnalysisCompareList::fillRows()
     for (int i = 0; i < m_vehicles.size(); ++i) {
         const MaintenanceVehicle &v = m_vehicles.at(i);
         const QString title = v.name.isEmpty() ? v.plate : v.name;
-        rows.append(QVariantMap{{"section", 0}, {"title", title}, {"detail", v.plate},
-                                {"image", CostsUi::vehiclePicture(v, i)},
-                                {"checked", !m_comparisonName.isEmpty() && title == m_comparisonName}, {"height", 60}});
+        QVariantMap row{{"section", 0}, {"title", title}, {"detail", v.plate},
+                        {"image", CostsUi::vehiclePicture(v, i)},
+                        {"checked", !m_comparisonName.isEmpty() && title == m_comparisonName}, {"height", 60}};
+        if (i == 0)
+            row.insert("sectionHeader", QStringLiteral("Altri veicoli"));
+        rows.append(row);
     }
-    for (const FuelReferenceVehicle &r : FuelAnalysisHelper::referenceVehicles())
-        rows.append(QVariantMap{{"section", 1}, {"title", r.name}, {"detail", r.description},
-                                {"image", CostsUi::imageUrl(r.image)},
-                                {"checked", !m_comparisonName.isEmpty() && r.name == m_comparisonName}, {"height", 60}});
+    for (const FuelReferenceVehicle &r : FuelAnalysisHelper::referenceVehicles()) {
+        QVariantMap row{{"section", 1}, {"title", r.name}, {"detail", r.description},
+                        {"image", CostsUi::imageUrl(r.image)},
+                        {"checked", !m_comparisonName.isEmpty() && r.name == m_comparisonName}, {"height", 60}};
+        if (&r == &FuelAnalysisHelper::referenceVehicles().first())
+            row.insert("sectionHeader", QStringLiteral("Veicoli di riferimento"));
+        rows.append(row);
+    }
     m_rowModel.setRows(rows);
     emit rowsChanged();
 }

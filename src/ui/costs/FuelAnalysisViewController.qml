@@ -59,6 +59,8 @@ NavigationPage {
                 id: compareButton
                 objectName: "compareButton"
                 text: "Confronta"
+                implicitWidth: 110
+                implicitHeight: 36
                 enabled: controller.compareEnabled
                 onClicked: controller.compare()
                 Keys.onReturnPressed: clicked()
@@ -92,7 +94,7 @@ NavigationPage {
         BarCategoryAxis {
             id: xAxis
             categories: controller.labels
-            labelsAngle: -45
+            labelsVisible: false
             gridVisible: false
         }
         BarSeries {
@@ -148,14 +150,14 @@ NavigationPage {
     ChartOverlay {
         id: overlay
         objectName: "fuelOverlay"
-        x: Math.max(10, (parent.width - width) / 2)
-        y: 70
-        width: 280
-        height: 145
+        width: Math.min(page.width - 20, 340)
+        x: (page.width - width) / 2
+        y: chart.y + 20
+        height: 150
         shownOpacity: 0.7
         Label {
             objectName: "fuelOverlayTitle"
-            x: 0; y: 5; width: 280; height: 22
+            x: 0; y: 6; width: overlay.width; height: 22
             text: controller.overlayTitle
             horizontalAlignment: Text.AlignHCenter
             font.bold: true
@@ -163,18 +165,20 @@ NavigationPage {
         }
         Label {
             objectName: "fuelOverlayBody"
-            x: 10; y: 30; width: 260; height: 85
+            x: 10; y: 32; width: overlay.width - 20; height: 86
             text: controller.overlayBody
-            font.pixelSize: 14
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
         }
         Label {
             objectName: "fuelOverlayTotal"
-            x: 0; y: 118; width: 280; height: 22
+            x: 6; y: 122; width: overlay.width - 12; height: 22
             text: controller.overlayTotal
             horizontalAlignment: Text.AlignHCenter
             font.bold: true
-            font.pixelSize: 14
+            font.pixelSize: 13
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
         }
     }
 }

@@ -7,10 +7,10 @@ GraphListViewController::GraphListViewController(QObject *parent)
     : QObject(parent)
 {
     m_rowModel.setRows(QVariantList{
-        QVariantMap{{"section", 0}, {"title", QStringLiteral("Grafico categorie")},
+        QVariantMap{{"section", 0}, {"sectionHeader", QStringLiteral("")}, {"title", QStringLiteral("Grafico categorie")},
                     {"detail", QStringLiteral("Diagramma a torta")},
                     {"image", CostsUi::imageUrl(QStringLiteral("pie_chart.png"))}, {"height", 100}},
-        QVariantMap{{"section", 1}, {"title", QStringLiteral("Grafico mensile")},
+        QVariantMap{{"section", 1}, {"sectionHeader", QStringLiteral("")}, {"title", QStringLiteral("Grafico mensile")},
                     {"detail", QStringLiteral("Istogramma costi mensili")},
                     {"image", CostsUi::imageUrl(QStringLiteral("line_chart.png"))}, {"height", 100}},
     });

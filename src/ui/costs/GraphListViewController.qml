@@ -33,11 +33,6 @@ NavigationPage {
         keyNavigationEnabled: true
         Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
-        section.property: "section"
-        section.delegate: GroupedSectionHeader {
-            required property string section
-            width: ListView.view.width
-        }
         delegate: CostListRow {
             required property var modelData
             required property int index

@@ -76,15 +76,24 @@ void MaintenanceListViewController::load()
                                 {"enabled", enabled}, {"deletable", false}});
     };
     action(QStringLiteral("Crea nuovo costo"), QString(), QStringLiteral("tasks_add.png"));
+    {
+        QVariantMap first = rows.first().toMap();
+        first.insert("sectionHeader", QStringLiteral(""));
+        rows.first() = first;
+    }
     action(QStringLiteral("Grafici"), QStringLiteral("Grafici dei costi vettura"), QStringLiteral("tasks_graphs.png"));
     action(QStringLiteral("Consumi carburante"), QStringLiteral("Grafico consumi in L/100km"),
            QStringLiteral("tasks_fuel_level.png"));
     action(QStringLiteral("Esporta / importa CSV"), QStringLiteral("I costi del veicolo in un file CSV"),
            QStringLiteral("tasks_csv.png"));
-    for (const MaintenanceTask &t : std::as_const(m_tasks))
-        rows.append(QVariantMap{{"section", 1}, {"title", t.taskTypeName}, {"detail", detailText(t)},
-                                {"image", CostsUi::imageUrl(t.taskTypeIcon)}, {"height", 50},
-                                {"enabled", true}, {"deletable", true}});
+    for (const MaintenanceTask &t : std::as_const(m_tasks)) {
+        QVariantMap row{{"section", 1}, {"title", t.taskTypeName}, {"detail", detailText(t)},
+                        {"image", CostsUi::imageUrl(t.taskTypeIcon)}, {"height", 50},
+                        {"enabled", true}, {"deletable", true}};
+        if (&t == &m_tasks.first())
+            row.insert("sectionHeader", QStringLiteral("Costi di %1").arg(m_licensePlate));
+        rows.append(row);
+    }
     m_rowModel.setRows(rows);
     emit rowsChanged();
 }

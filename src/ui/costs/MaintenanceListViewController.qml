@@ -38,12 +38,6 @@ NavigationPage {
         Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onDeletePressed: if (list.currentIndex >= 0) controller.deleteRow(list.currentIndex)
-        section.property: "section"
-        section.delegate: GroupedSectionHeader {
-            required property string section
-            width: ListView.view.width
-            text: section === "1" ? "Costi di " + page.licensePlate : ""
-        }
         delegate: CostListRow {
             required property var modelData
             required property int index

@@ -28,18 +28,22 @@ void MaintenanceVehiclesViewController::load()
     m_vehicles = DbManager::instance()->getMaintenanceVehicles();
     QVariantList rows;
     rows.append(QVariantMap{{"section", 0},
+                            {"sectionHeader", QStringLiteral("")},
                             {"title", QStringLiteral("Aggiungi Veicolo")},
                             {"image", CostsUi::imageUrl(QStringLiteral("tasks_primaryIcon.png"))},
                             {"height", 60},
                             {"deletable", false}});
     for (int i = 0; i < m_vehicles.size(); ++i) {
         const MaintenanceVehicle &v = m_vehicles.at(i);
-        rows.append(QVariantMap{{"section", 1},
+        QVariantMap row{{"section", 1},
                                 {"title", v.name.isEmpty() ? v.plate : v.name},
                                 {"detail", v.plate},
                                 {"image", CostsUi::vehiclePicture(v, i)},
                                 {"height", 70},
-                                {"deletable", true}});
+                                {"deletable", true}};
+        if (i == 0)
+            row.insert("sectionHeader", QStringLiteral(""));
+        rows.append(row);
     }
     m_rowModel.setRows(rows);
 }

@@ -39,11 +39,6 @@ NavigationPage {
         Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onDeletePressed: if (list.currentIndex > 0) controller.deleteRow(list.currentIndex)
-        section.property: "section"
-        section.delegate: GroupedSectionHeader {
-            required property string section
-            width: ListView.view.width
-        }
         delegate: CostListRow {
             id: vehicleRow
             required property var modelData
@@ -59,7 +54,7 @@ NavigationPage {
             ToolButton {
                 objectName: "vehicleDetailButton"
                 visible: vehicleRow.index > 0 && !vehicleRow.deleteButtonShown
-                anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter; verticalCenterOffset: vehicleRow.headerHeight / 2 }
                 width: 36
                 height: 36
                 contentItem: Label {

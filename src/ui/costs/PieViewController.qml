@@ -32,7 +32,7 @@ NavigationPage {
             slice.label = slices[i].label
             slice.labelVisible = slices[i].label !== ""
             slice.labelColor = "grey"
-            slice.labelPosition = PieSlice.LabelInsideNormal
+            slice.labelPosition = PieSlice.LabelInsideHorizontal
             slice.labelFont.pixelSize = 13
             slice.labelFont.bold = true
         }

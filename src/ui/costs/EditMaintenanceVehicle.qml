@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Motorina.Style
 import Motorina.Common
 import Motorina.Costs
@@ -27,12 +26,11 @@ NavigationPage {
 
     AlertDialog { id: alert }
 
-    FileDialog {
-        id: photoDialog
-        title: "Fotografia"
-        nameFilters: ["Immagini (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
-        onAccepted: {
-            if (!controller.setPhotoFile(String(photoDialog.selectedFile)))
+    // No camera on the desktop: the photo comes from a file.
+    ImagePicker {
+        id: photoPicker
+        onPicked: (path) => {
+            if (!controller.setPhotoFile(path))
                 alert.show("Attenzione", "Il file scelto non è un'immagine leggibile.")
         }
     }
@@ -115,7 +113,7 @@ NavigationPage {
                             color: "grey"
                         }
                     }
-                    onClicked: photoDialog.open()
+                    onClicked: photoPicker.open()
                 }
                 Button {
                     objectName: "deletePhotoButton"

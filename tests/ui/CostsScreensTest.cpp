@@ -11,6 +11,7 @@
 #include "records/MaintenanceVehicle.h"
 #include "store/DbManager.h"
 #include "ui/costs/EditMaintenanceTaskViewController.h"
+#include "ui/costs/EditMaintenanceVehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -429,7 +430,7 @@ TEST_F(CostsScreensTest, VehicleDeletionRule)
     auto window = showInWindow(kVehicles, QString(), QStringLiteral("{}"), 390, 780);
     QQuickItem *list = findItem(currentScreen(window.get()), QStringLiteral("vehicleList"));
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 3; }));
-    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationLeftButton")));
     tap(findItem(listRow(list, 1), QStringLiteral("deleteRowButton")));
     ASSERT_TRUE(waitForAlert(window.get()));
     EXPECT_EQ(openAlert(window.get()),
@@ -444,12 +445,46 @@ TEST_F(CostsScreensTest, VehicleDeletionRule)
     EXPECT_FALSE(QFile::exists(photo));
 
     // The detail button opens the editor of the vehicle left, with its plate fixed.
-    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
+    tap(findItem(currentScreen(window.get()), QStringLiteral("navigationLeftButton")));
     tap(findItem(listRow(list, 1), QStringLiteral("vehicleDetailButton")));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     QQuickItem *plate = findItem(currentScreen(window.get()), QStringLiteral("plateField"));
     EXPECT_EQ(plate->property("text").toString(), "AB123CD");
     EXPECT_FALSE(plate->isEnabled());
+}
+
+// The photo picked for a vehicle is written at 160 x 120 beside the data; cleared, the file goes.
+// A new vehicle with the plate of a stored one updates that one.
+TEST_F(CostsScreensTest, VehiclePhotoAndExistingPlate)
+{
+    addVehicle("AB123CD", "Panda", 0);
+    QTemporaryDir files;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString picked = files.filePath(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(picture.save(picked));
+
+    EditMaintenanceVehicle editor;
+    editor.setVehiclePlate(QString());
+    editor.setPlateText(QStringLiteral(" ab123cd "));
+    editor.setNameText(QString());
+    editor.changeSelectedVehicleType(2);
+    EXPECT_FALSE(editor.setPhotoFile(files.filePath(QStringLiteral("manca.png"))));
+    ASSERT_TRUE(editor.setPhotoFile(picked));
+    editor.save();
+    const QList<MaintenanceVehicle> vehicles = DbManager::instance()->getMaintenanceVehicles();
+    ASSERT_EQ(vehicles.size(), 1);
+    EXPECT_EQ(vehicles[0].name, "AB123CD"); // an empty name becomes the plate
+    EXPECT_EQ(vehicles[0].type, 2);
+    const QImage stored(MaintenanceVehicle::photoPath("AB123CD"));
+    EXPECT_EQ(stored.size(), QSize(160, 120));
+
+    EditMaintenanceVehicle again;
+    again.setVehiclePlate(QStringLiteral("AB123CD"));
+    EXPECT_TRUE(again.hasPhoto());
+    again.clearPhoto();
+    again.save();
+    EXPECT_FALSE(QFile::exists(MaintenanceVehicle::photoPath("AB123CD")));
 }
 
 // Fuel 90 € in March and parking 10 € in May: the pie's slices and labels, the table, the

@@ -153,13 +153,17 @@ void EditMaintenanceTaskViewController::changeSelectedDate(const QDate &day)
 void EditMaintenanceTaskViewController::chooseCategory()
 {
     emit openPage(QStringLiteral("TaskTypeListViewController.qml"),
-                  {{"selectedTaskTypeId", categoryId()}, {"delegate", QVariant::fromValue<QObject *>(this)}});
+                  {{"selectedTaskTypeId", categoryId()},
+                   {"delegate", QVariant::fromValue<QObject *>(this)},
+                   {"backButtonText", QStringLiteral("‹ Dettagli")}});
 }
 
 void EditMaintenanceTaskViewController::chooseDate()
 {
     emit openPage(QStringLiteral("TaskDateViewController.qml"),
-                  {{"selectedDate", date().toString(Qt::ISODate)}, {"delegate", QVariant::fromValue<QObject *>(this)}});
+                  {{"selectedDate", date().toString(Qt::ISODate)},
+                   {"delegate", QVariant::fromValue<QObject *>(this)},
+                   {"backButtonText", QStringLiteral("‹ Dettagli")}});
 }
 
 void EditMaintenanceTaskViewController::save()

@@ -107,15 +107,16 @@ void MaintenanceListViewController::selectRow(int row)
             return;
         static const char *const pages[] = {"EditMaintenanceTaskViewController.qml", "GraphListViewController.qml",
                                             "FuelAnalysisViewController.qml", "MaintenanceCsvViewController.qml"};
-        QVariantMap properties{{"licensePlate", m_licensePlate}};
+        QVariantMap properties{{"licensePlate", m_licensePlate}, {"backButtonText", QStringLiteral("‹ Lista")}};
         if (row == 0)
-            properties = {{"vehiclePlate", m_licensePlate}, {"taskId", 0}};
+            properties = {{"vehiclePlate", m_licensePlate}, {"taskId", 0}, {"backButtonText", QStringLiteral("Annulla")}};
         emit openPage(QString::fromLatin1(pages[row]), properties);
         return;
     }
     const MaintenanceTask &t = m_tasks.at(row - actionRowCount());
     emit openPage(QStringLiteral("EditMaintenanceTaskViewController.qml"),
-                  {{"vehiclePlate", m_licensePlate}, {"taskId", t._id.value_or(0)}});
+                  {{"vehiclePlate", m_licensePlate}, {"taskId", t._id.value_or(0)},
+                   {"backButtonText", QStringLiteral("‹ Lista")}});
 }
 
 void MaintenanceListViewController::deleteRow(int row)

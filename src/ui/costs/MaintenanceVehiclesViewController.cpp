@@ -58,17 +58,21 @@ void MaintenanceVehiclesViewController::selectRow(int row)
 {
     if (row == 0) {
         emit openPage(QStringLiteral("EditMaintenanceVehicle.qml"),
-                      {{"vehiclePlate", QString()}, {"navigationTitle", QStringLiteral("Nuovo veicolo")}});
+                      {{"vehiclePlate", QString()},
+                       {"navigationTitle", QStringLiteral("Nuovo veicolo")},
+                       {"backButtonText", QStringLiteral("Annulla")}});
         return;
     }
     if (const MaintenanceVehicle *v = vehicleOfRow(row))
-        emit openPage(QStringLiteral("MaintenanceListViewController.qml"), {{"licensePlate", v->plate}});
+        emit openPage(QStringLiteral("MaintenanceListViewController.qml"),
+                      {{"licensePlate", v->plate}, {"backButtonText", QStringLiteral("‹ Costi")}});
 }
 
 void MaintenanceVehiclesViewController::editRow(int row)
 {
     if (const MaintenanceVehicle *v = vehicleOfRow(row))
-        emit openPage(QStringLiteral("EditMaintenanceVehicle.qml"), {{"vehiclePlate", v->plate}});
+        emit openPage(QStringLiteral("EditMaintenanceVehicle.qml"),
+                      {{"vehiclePlate", v->plate}, {"backButtonText", QStringLiteral("Annulla")}});
 }
 
 void MaintenanceVehiclesViewController::deleteRow(int row)

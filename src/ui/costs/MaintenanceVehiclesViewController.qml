@@ -9,8 +9,8 @@ import Motorina.Costs
 NavigationPage {
     id: page
     navigationTitle: controller.title
-    rightButtonText: controller.editing ? "Fine" : "Modifica"
-    onRightButtonClicked: controller.editing = !controller.editing
+    leftButtonText: controller.editing ? "Fine" : "Modifica"
+    onLeftButtonClicked: controller.editing = !controller.editing
 
     MaintenanceVehiclesViewModel {
         id: controller

@@ -5,6 +5,10 @@ import Motorina.Style
 import Motorina.Common
 import Motorina.Costs
 
+// The rows, headers and footers of the lists below use this page's ids; qmllint 6.4 accepts that
+// only under "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for them.
+// qmllint disable unqualified
+
 // A vehicle's costs by month: one bar per month (tap a bar for its totals by category).
 NavigationPage {
     id: page

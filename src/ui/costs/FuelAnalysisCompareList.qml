@@ -4,6 +4,10 @@ import Motorina.Style
 import Motorina.Common
 import Motorina.Costs
 
+// The rows, headers and footers of the lists below use this page's ids; qmllint 6.4 accepts that
+// only under "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for them.
+// qmllint disable unqualified
+
 // What to compare the consumption with: the other vehicles, then the reference vehicles.
 NavigationPage {
     id: page

@@ -83,7 +83,7 @@ NavigationPage {
         legend.visible: false
         backgroundColor: "white"
         margins { left: 4; right: 4; top: 4; bottom: 4 }
-        ValueAxis {
+        ValuesAxis {
             id: yAxis
             min: controller.yMin
             max: controller.yMax

@@ -4,6 +4,10 @@ import Motorina.Style
 import Motorina.Common
 import Motorina.Costs
 
+// The rows, headers and footers of the lists below use this page's ids; qmllint 6.4 accepts that
+// only under "pragma ComponentBehavior: Bound", which Qt 6.4 refuses at run time for them.
+// qmllint disable unqualified
+
 // Costs tab: add a vehicle, then the cost-log vehicles; a vehicle opens its costs, its "i" button
 // its editor. "Modifica" shows the delete buttons; Delete removes the current row too.
 NavigationPage {

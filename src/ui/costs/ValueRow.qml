@@ -27,15 +27,15 @@ ItemDelegate {
         }
     }
     contentItem: Item {
+        // No ids in here: the content item is built on demand, ids would force it at once.
         Label {
-            id: captionLabel
             anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
             text: row.caption
             font.bold: true
             font.pixelSize: 16
         }
         Label {
-            anchors { left: captionLabel.right; leftMargin: 12; right: mark.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            anchors { left: parent.left; leftMargin: 120; right: parent.right; rightMargin: 38; verticalCenter: parent.verticalCenter }
             text: row.value
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideRight
@@ -43,7 +43,6 @@ ItemDelegate {
             color: "#385487"
         }
         Image {
-            id: mark
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             width: 20
             height: 20

@@ -32,9 +32,11 @@ NavigationPage {
         anchors.fill: parent
         contentHeight: form.height
         clip: true
+        // A readable column on wide windows.
         Column {
             id: form
-            width: parent.width
+            width: Math.min(parent.width, 720)
+            x: (parent.width - width) / 2
             GroupedSectionHeader { width: form.width }
             ValueRow {
                 objectName: "categoryRow"

@@ -147,6 +147,6 @@ void VehicleDetailsViewController::selectLink(int index)
             openFirst({kTaxLookup, kTaxList}, {{"plate", plate}, {"plateFixed", true}});
         }
     } else if (index == 1) {
-        openFirst({kCostList, kCostVehicles}, {{"plate", plate}});
+        openFirst({kCostList, kCostVehicles}, {{"licensePlate", plate}});
     }
 }

@@ -86,6 +86,21 @@ bool waitForDepth(QObject *window, int depth)
     return s && waitUntil([&] { return s->property("depth").toInt() == depth && s->property("busy").toBool() == false; });
 }
 
+namespace {
+// Items that a Repeater or a Loader made have no QObject parent: they are found in the item tree.
+QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *findItem(QObject *root, const QString &objectName)
 {
     QQuickItem *found = nullptr;
@@ -94,6 +109,12 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
             found = item;
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+        if (!found) {
+            if (auto *item = qobject_cast<QQuickItem *>(root))
+                found = findInItemTree(item, objectName);
+            else if (auto *window = quickWindow(root))
+                found = findInItemTree(window->contentItem(), objectName);
+        }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));
     return found;

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina.Style
+import Motorina.Common
+import Motorina.Tax
+
+// Tax tab: a new lookup, and the plates whose tax has been looked up. "Modifica" lets plates be
+// deleted. Keys: arrows move (up from the first plate to the new lookup), Enter opens, Delete
+// removes the current plate while editing.
+NavigationPage {
+    id: page
+    navigationTitle: controller.title
+    rightButtonText: controller.editButtonTitle
+    rightButtonEnabled: controller.hasPlates
+    onRightButtonClicked: controller.toggleEditing()
+
+    BolloListViewModel {
+        id: controller
+        onOpenDetails: (properties) => page.push("BolloDetailsViewController.qml", properties)
+        onOpenNewLookup: page.push("BolloNewViewController.qml", {})
+    }
+
+    function push(file, properties) {
+        if (page.StackView.view)
+            page.StackView.view.push(Qt.resolvedUrl(file), properties)
+    }
+
+    onAppeared: {
+        controller.viewWillAppear()
+        list.currentIndex = -1
+        list.forceActiveFocus()
+    }
+
+    // qmllint disable unqualified
+    ListView {
+        id: list
+        objectName: "plateList"
+        anchors.fill: parent
+        clip: true
+        currentIndex: -1
+        model: controller.plateModel
+        keyNavigationEnabled: true
+        Keys.onUpPressed: (event) => {
+            if (list.currentIndex <= 0) list.currentIndex = -1
+            else list.decrementCurrentIndex()
+        }
+        Keys.onDownPressed: list.incrementCurrentIndex()
+        Keys.onReturnPressed: list.activate()
+        Keys.onEnterPressed: list.activate()
+        Keys.onDeletePressed: if (controller.editing && list.currentIndex >= 0) controller.deletePlate(list.currentIndex)
+        function activate() {
+            if (list.currentIndex < 0) controller.selectNewLookup()
+            else controller.selectPlate(list.currentIndex)
+        }
+
+        header: Column {
+            width: list.width
+            Item { width: 1; height: 20 }
+            ListRow {
+                objectName: "newLookupRow"
+                width: list.width
+                height: 60
+                rowIndex: 0
+                title: controller.newLookupTitle
+                detail: controller.newLookupDetail
+                detailLines: 2
+                image: SharedGuiStyle.imageUrl("bollo_new.png")
+                accessory: SharedGuiStyle.cellDisclosure
+                selected: list.currentIndex < 0 && list.activeFocus
+                onClicked: controller.selectNewLookup()
+            }
+            Label {
+                objectName: "platesHeader"
+                visible: controller.hasPlates
+                width: list.width
+                height: visible ? 44 : 0
+                leftPadding: 15
+                verticalAlignment: Text.AlignBottom
+                bottomPadding: 6
+                text: controller.platesHeader
+                font.bold: true
+                font.pixelSize: 17
+                color: "#444b5d"
+            }
+        }
+
+        delegate: ListRow {
+            required property var modelData
+            required property int index
+            objectName: "plateRow" + index
+            width: ListView.view.width
+            height: 60
+            rowIndex: index
+            title: modelData.title
+            detail: modelData.detail
+            image: modelData.image
+            accessory: controller.editing ? "" : SharedGuiStyle.cellDisclosure
+            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            onClicked: controller.selectPlate(index)
+            Button {
+                objectName: "deleteButton" + index
+                visible: controller.editing
+                anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                text: "Elimina"
+                palette.buttonText: "white"
+                background: Rectangle { radius: 4; color: "#d0021b" }
+                onClicked: controller.deletePlate(index)
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: controller.hasPlates ? footerText.implicitHeight : 0
+            Label {
+                id: footerText
+                objectName: "platesFooter"
+                visible: controller.hasPlates
+                width: parent.width
+                padding: 10
+                topPadding: 8
+                text: controller.platesFooter
+                color: "#4c4c4c"
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -69,7 +69,11 @@ public:
             return response;
         });
         server.server().route("/servizi/bollo/calcolo/captcha.php", [this](const QHttpServerRequest &r) {
-            captchaCookies << r.value("Cookie");
+            // The form page's own image, loaded by the web view, is not the app's download.
+            if (r.value("User-Agent").contains("QtWebEngine"))
+                ++webViewCaptchaLoads;
+            else
+                captchaCookies << r.value("Cookie");
             return QHttpServerResponse("image/png", taxFixture("captcha.png"));
         });
         server.server().route("/servizi/bollo/calcolo/propostapagamentosemplice.htm", [this](const QHttpServerRequest &r) {
@@ -87,7 +91,8 @@ public:
 
     LocalHttpServer server;
     int formLoads = 0;
-    QList<QByteArray> captchaCookies;
+    QList<QByteArray> captchaCookies; // the app's image downloads
+    int webViewCaptchaLoads = 0;
     QList<QByteArray> posts;
     QList<QByteArray> postCookies;
 
@@ -101,16 +106,28 @@ QString text(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// The visible item of this name (every screen on the stack has its own alert).
+QQuickItem *visibleItem(QObject *window, const QString &name, std::chrono::milliseconds wait = 10s)
+{
+    QQuickItem *found = nullptr;
+    waitUntil([&] {
+        for (QQuickItem *item : window->findChildren<QQuickItem *>(name))
+            if (item->isVisible())
+                found = item;
+        return found != nullptr;
+    }, wait);
+    return found;
+}
+
 QQuickItem *alertMessage(QObject *window)
 {
-    QQuickItem *message = findItem(window, "alertMessage");
-    return message && waitUntil([&] { return message->isVisible(); }, 3s) ? message : nullptr;
+    return visibleItem(window, "alertMessage");
 }
 
 // Closes the alert that shows (by its button).
 void dismissAlert(QObject *window)
 {
-    QQuickItem *button = findItem(window, "alertButton");
+    QQuickItem *button = visibleItem(window, "alertButton");
     ASSERT_TRUE(button);
     click(button);
     ASSERT_TRUE(waitUntil([&] { return !button->isVisible(); }, 3s));

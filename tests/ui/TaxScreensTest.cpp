@@ -9,6 +9,7 @@
 #include "core/NetworkAccess.h"
 #include "demo/DemoData.h"
 #include "demo/DemoDates.h"
+#include "platform/MailAvailability.h"
 #include "records/BolloByPlatePageData.h"
 #include "store/DbManager.h"
 #include "ui/tax/BolloDetailsViewController.h"
@@ -428,6 +429,64 @@ TEST_F(TaxScreensTest, ServiceHoursAndNoConnectivity)
     dismissAlert(window.get());
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     EXPECT_EQ(agency.requests(), before);
+}
+
+// A new lookup from the details screen: only the image check closes; a changed record brings
+// the "Dati modificati" alert and the new rows, an equal one only the footer's message. The
+// lookup keeps the stored record's category. Mail without a way to send it: its alert.
+TEST_F(TaxScreensTest, DetailsLookupAgainAndMailWithoutAccount)
+{
+    ShortTimeouts timeouts(5s, 10s, 20s);
+    LocalAgency agency({taxFixture("risposta_bollo.html")}, {"tax/lookup_route=direct"});
+    BolloByPlatePageData old;
+    old.vehicleType = "02-motoveicolo";
+    old.plate = "AB123CD";
+    old.scadenza = "31/01/2013";
+    old.tassaDovuta = "99,00";
+    ASSERT_TRUE(DbManager::instance()->storeBolloInfosByPlate(old));
+
+    std::unique_ptr<QObject> window = showInWindow(kListPage, QStringLiteral("qrc:/qml/ui/tax/BolloDetailsViewController.qml"),
+                                                   QStringLiteral("{ plate: \"AB123CD\" }"), 390, 780);
+    ASSERT_TRUE(waitForDepth(window.get(), 2));
+    QQuickItem *details = currentScreen(window.get());
+    EXPECT_EQ(valueRows(details, "paymentRow", 3).value(2), "99,00 € | Da pagare");
+
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed);
+        click(findItem(details, "reloadButton"));
+        ASSERT_TRUE(waitForDepth(window.get(), 3));
+        ASSERT_TRUE(answerCaptcha(window.get(), "k7x2p"));
+        ASSERT_TRUE(waitForDepth(window.get(), 2));
+        EXPECT_EQ(currentScreen(window.get()), details);
+        const QString footer = text(findItem(details, "lastUpdate"));
+        if (changed) {
+            QQuickItem *message = alertMessage(window.get());
+            ASSERT_TRUE(message);
+            EXPECT_EQ(text(message), "Alcuni dati relativi al Bollo sono stati modificati dall'ultimo aggiornamento.");
+            grab(window.get(), QStringLiteral("bollo-dettagli-dati-modificati"));
+            dismissAlert(window.get());
+            EXPECT_TRUE(footer.endsWith("\nAlcuni dati modificati dall'ultimo aggiornamento")) << footer.toStdString();
+            EXPECT_NE(valueRows(details, "paymentRow", 3).value(2), "99,00 € | Da pagare");
+        } else {
+            EXPECT_EQ(visibleItem(window.get(), "alertMessage", 300ms), nullptr);
+            EXPECT_TRUE(footer.endsWith("\nNessuna modifica dall'ultimo aggiornamento")) << footer.toStdString();
+            QQuickItem *flick = findItem(details, "detailsFlick");
+            flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+            grab(window.get(), QStringLiteral("bollo-dettagli-nessuna-modifica"));
+        }
+    }
+    ASSERT_EQ(agency.posts.size(), 2);
+    EXPECT_TRUE(agency.posts.at(0).startsWith("categoria=02-motoveicolo&targa=AB123CD&"));
+
+    MailAvailability::setProbe([] { return false; });
+    click(findItem(details, "mailButton"));
+    QQuickItem *message = alertMessage(window.get());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(text(message), "Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono account di "
+                             "posta configurati sul telefono.");
+    grab(window.get(), QStringLiteral("bollo-dettagli-mail-non-disponibile"));
+    dismissAlert(window.get());
+    MailAvailability::setProbe({});
 }
 
 // The mail of a record: header, plate, the tax lines of its state, the vehicle lines, footer;

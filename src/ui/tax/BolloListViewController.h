@@ -21,6 +21,8 @@ class BolloListViewController : public QObject
     Q_PROPERTY(QString newLookupDetail READ newLookupDetail CONSTANT)
     Q_PROPERTY(QString platesHeader READ platesHeader CONSTANT)
     Q_PROPERTY(QString platesFooter READ platesFooter CONSTANT)
+    // Under the new-lookup row while no plate is stored.
+    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
     explicit BolloListViewController(QObject *parent = nullptr);
 
@@ -29,6 +31,11 @@ public:
     QString newLookupDetail() const { return QStringLiteral("Ricerca in base alla targa"); }
     QString platesHeader() const { return QStringLiteral("Ricerche effettuate"); }
     QString platesFooter() const;
+    QString emptyText() const
+    {
+        return QStringLiteral("Nessuna targa cercata.\nScegli \"Informazioni bollo\" per calcolare il bollo di un "
+                              "veicolo dalla sua targa.");
+    }
 
     RowListModel *plateModel() { return &m_plateModel; }
     const QStringList &storedPlates() const { return m_storedPlates; }

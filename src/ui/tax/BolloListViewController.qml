@@ -110,7 +110,19 @@ NavigationPage {
 
         footer: Item {
             width: list.width
-            height: controller.hasPlates ? footerText.implicitHeight : 0
+            height: controller.hasPlates ? footerText.implicitHeight : emptyText.implicitHeight
+            Label {
+                id: emptyText
+                objectName: "emptyState"
+                visible: !controller.hasPlates
+                width: parent.width
+                padding: 30
+                text: controller.emptyText
+                color: "#6d6d72"
+                font.pixelSize: 15
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+            }
             Label {
                 id: footerText
                 objectName: "platesFooter"

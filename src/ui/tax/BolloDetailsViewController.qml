@@ -43,6 +43,7 @@ NavigationPage {
         Repeater {
             model: [{ name: "mailButton", icon: "Reader-Email_white.png" }, { name: "reloadButton", icon: "Reload.png" }]
             delegate: ToolButton {
+                id: segment
                 required property var modelData
                 required property int index
                 objectName: modelData.name
@@ -50,16 +51,19 @@ NavigationPage {
                 height: 30
                 focusPolicy: Qt.NoFocus
                 background: Rectangle {
-                    color: parent.pressed ? "#40ffffff" : "transparent"
+                    color: segment.pressed ? "#40ffffff" : "transparent"
                     border.color: "#c0ffffff"
                     radius: 4
                 }
                 contentItem: Image {
-                    source: SharedGuiStyle.imageUrl(modelData.icon)
+                    source: SharedGuiStyle.imageUrl(segment.modelData.icon)
                     fillMode: Image.PreserveAspectFit
-                    sourceSize: Qt.size(24, 24)
+                    sourceSize.width: 24
+                    sourceSize.height: 24
                 }
-                onClicked: index === 0 ? controller.mail() : controller.reloadData()
+                // qmllint disable unqualified
+                onClicked: segment.index === 0 ? controller.mail() : controller.reloadData()
+                // qmllint enable unqualified
             }
         }
     }
@@ -100,6 +104,7 @@ NavigationPage {
         id: sectionHeader
         property string text: ""
         property bool paid: false
+        property string paidNote: ""
         height: paid ? 55 : 40
         Label {
             anchors { left: parent.left; leftMargin: 15; bottom: parent.bottom; bottomMargin: 6 }
@@ -118,7 +123,7 @@ NavigationPage {
                 width: 30; height: 30
                 source: SharedGuiStyle.imageUrl("checkmark.png")
             }
-            Label { objectName: "paidNote"; text: controller.paidNote; font.pixelSize: 9; color: "black" }
+            Label { objectName: "paidNote"; text: sectionHeader.paidNote; font.pixelSize: 9; color: "black" }
         }
     }
 
@@ -130,6 +135,8 @@ NavigationPage {
         horizontalAlignment: Text.AlignHCenter
     }
 
+    // The rows use this page's ids (see the violations list for why not "ComponentBehavior: Bound").
+    // qmllint disable unqualified
     Flickable {
         id: flick
         objectName: "detailsFlick"
@@ -146,7 +153,7 @@ NavigationPage {
             width: Math.min(flick.width, 700)
             anchors.horizontalCenter: parent.horizontalCenter
 
-            SectionHeader { objectName: "paymentHeader"; width: content.width; text: controller.paymentHeader; paid: controller.paid }
+            SectionHeader { objectName: "paymentHeader"; width: content.width; text: controller.paymentHeader; paid: controller.paid; paidNote: controller.paidNote }
             Repeater {
                 model: controller.paymentModel
                 delegate: ValueRow {
@@ -189,6 +196,8 @@ NavigationPage {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     AlertDialog { id: alert }
 }

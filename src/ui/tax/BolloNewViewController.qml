@@ -79,6 +79,7 @@ NavigationPage {
                 Keys.onDownPressed: controller.selectCategory(Math.min(2, controller.vehicleType + 1))
                 Keys.onReturnPressed: controller.compute()
                 Keys.onEnterPressed: controller.compute()
+                // qmllint disable unqualified
                 delegate: ListRow {
                     required property var modelData
                     required property int index
@@ -92,6 +93,7 @@ NavigationPage {
                     selected: ListView.view.activeFocus && modelData.checked
                     onClicked: controller.selectCategory(index)
                 }
+                // qmllint enable unqualified
             }
             Item { width: 1; height: 20 }
 

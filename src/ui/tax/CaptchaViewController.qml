@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Tax
 
@@ -53,8 +52,9 @@ NavigationPage {
         if (page.started)
             return
         page.started = true
-        Qt.callLater(controller.viewDidLoad)
+        startTimer.start()
     }
+    Timer { id: startTimer; interval: 0; onTriggered: controller.viewDidLoad() }
     StackView.onRemoved: controller.viewWillDisappear()
 
     background: Rectangle { color: "#efeff4" }
@@ -142,7 +142,7 @@ NavigationPage {
         objectName: "webViewLoader"
         visible: false
         width: 1; height: 1
-        Component.onCompleted: if (controller.webRoute) webLoader.setSource("qrc:/qml/webview/CaptchaWebView.qml", { "controller": controller })
+        Component.onCompleted: if (controller.webRoute) webLoader.setSource("qrc:/tax-webview/CaptchaWebView.qml", { "controller": controller })
     }
 
     AlertDialog {

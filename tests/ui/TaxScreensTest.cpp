@@ -6,14 +6,17 @@
 #include "TestSupport.h"
 
 #include "core/ConnectivityManager.h"
+#include "core/FSUtils.h"
 #include "core/NetworkAccess.h"
 #include "demo/DemoData.h"
 #include "demo/DemoDates.h"
 #include "platform/MailAvailability.h"
+#include "portal/DriverInfoManager.h"
 #include "records/BolloByPlatePageData.h"
 #include "store/DbManager.h"
 #include "ui/tax/BolloDetailsViewController.h"
 #include "ui/tax/CaptchaViewController.h"
+#include "ui/tax/CaptchaViewControllerDelegate.h"
 #include "ui/common/EmailHelper.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -207,6 +211,10 @@ TEST_F(TaxScreensTest, ListDetailsAndDeletionOnTheDemoData)
 {
     seedDemo();
     const QDate today = QDate::currentDate();
+    // The car has a photo in the cost log: its row shows it, the other row the tax icon.
+    QImage photo(59, 49, QImage::Format_RGB32);
+    photo.fill(Qt::darkBlue);
+    ASSERT_TRUE(photo.save(FSUtils::applicationDataDirectory() + "/" + kCarPlate + ".png"));
     for (const auto &[width, height, suffix] : {std::tuple{390, 780, ""}, std::tuple{1000, 850, "-largo"}}) {
         std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", width, height);
         QQuickItem *list = findItem(window.get(), "plateList");
@@ -216,6 +224,10 @@ TEST_F(TaxScreensTest, ListDetailsAndDeletionOnTheDemoData)
         const QStringList second = visibleTexts(listRow(list, 1));
         EXPECT_TRUE(first.contains(kCarPlate) || second.contains(kCarPlate));
         const QStringList late = first.contains(kSecondCarPlate) ? first : second;
+        QQuickItem *carRow = listRow(list, first.contains(kCarPlate) ? 0 : 1);
+        QQuickItem *lateRow = listRow(list, first.contains(kCarPlate) ? 1 : 0);
+        EXPECT_TRUE(carRow->property("image").toUrl().toLocalFile().endsWith("/" + kCarPlate + ".png"));
+        EXPECT_EQ(lateRow->property("image").toUrl(), QUrl("qrc:/images/bollo.png"));
         EXPECT_TRUE(late.contains("Scadenza: " + DemoDates::lateTaxDeadline(today).toString("dd/MM/yyyy"))) << late.join(',').toStdString();
         QQuickItem *edit = findItem(window.get(), "navigationRightButton");
         EXPECT_TRUE(edit->isEnabled());
@@ -316,7 +328,9 @@ TEST_F(TaxScreensTest, NewLookupRefusesAShortPlate)
     std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", 390, 780);
     grab(window.get(), QStringLiteral("bollo-elenco-senza-ricerche"));
     EXPECT_FALSE(findItem(window.get(), "navigationRightButton")->isEnabled());
-    click(findItem(window.get(), "newLookupRow"));
+    EXPECT_TRUE(findItem(window.get(), "emptyState")->isVisible());
+    // Enter on the list opens the new lookup, its first row.
+    screentest::pressKey(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     QQuickItem *screen = currentScreen(window.get());
     QQuickItem *field = findItem(screen, "plateText");
@@ -489,6 +503,103 @@ TEST_F(TaxScreensTest, DetailsLookupAgainAndMailWithoutAccount)
     MailAvailability::setProbe({});
 }
 
+namespace {
+// The opener of an image check: hands the answer page to the manager, as the lookup screens do.
+class OpenerScreen : public QObject, public CaptchaViewControllerDelegate
+{
+    Q_OBJECT
+    Q_INTERFACES(CaptchaViewControllerDelegate)
+public:
+    void captchaHTMLReceived(const QString &html) override
+    {
+        ++pages;
+        DriverInfoManager::instance()->updateBolloDataForPlateWithHTML("AB123CD", 0, html);
+    }
+    void dataReceived(bool changed) override { outcomes << changed; }
+    int pages = 0;
+    QList<bool> outcomes;
+};
+} // namespace
+
+// The web-form route's bookkeeping, with the web view's reports played by hand: a page of two
+// frames is acted upon once, after its last load; the scripts carry the values as string
+// literals; three unreadable answers end the lookup without a fourth form page.
+TEST_F(TaxScreensTest, WebRouteCountsLoadsAndAttempts)
+{
+    ShortTimeouts timeouts(5s, 10s, 20s);
+    LocalAgency agency({});
+    OpenerScreen opener;
+    CaptchaViewController captcha;
+    ASSERT_TRUE(captcha.webRoute());
+    captcha.setPlate("AB\"1\\");
+    captcha.setDelegateObject(&opener);
+    QSignalSpy loads(&captcha, &CaptchaViewController::loadPageRequested);
+    QSignalSpy scripts(&captcha, &CaptchaViewController::runScriptRequested);
+    QSignalSpy reads(&captcha, &CaptchaViewController::readAnswerPageRequested);
+    QSignalSpy alerts(&captcha, &CaptchaViewController::showAlert);
+    QSignalSpy closes(&captcha, &CaptchaViewController::closeScreen);
+
+    captcha.viewDidLoad();
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads.at(0).at(0).toUrl(), agency.server.baseUrl().resolved(QUrl("/servizi/bollo/calcolo/RichiestaPagamentoSemplice.htm")));
+    EXPECT_EQ(captcha.state(), 1);
+    captcha.webLoadStarted();
+    captcha.webLoadStarted();
+    captcha.webLoadFinished(false);
+    captcha.webLoadFinished(true); // the view still loads something
+    captcha.webLoadStarted();
+    captcha.webLoadFailed();
+    EXPECT_EQ(captcha.state(), 1);
+    captcha.webLoadStarted();
+    captcha.webLoadFinished(false);
+    ASSERT_TRUE(waitUntil([&] { return captcha.inputEnabled(); }));
+    EXPECT_EQ(agency.captchaCookies.size(), 1);
+    EXPECT_TRUE(captcha.captchaImage().startsWith("data:image/png;base64,"));
+
+    captcha.submit("x\"y");
+    EXPECT_EQ(captcha.state(), 2);
+    QStringList sent;
+    for (const QList<QVariant> &call : scripts)
+        sent << call.at(0).toString();
+    EXPECT_EQ(sent, (QStringList{"document.getElementById(\"targ\").value = \"AB\\\"1\\\\\";",
+                                 "document.getElementById(\"tipoVeic\").value = \"01-autoveicolo\";",
+                                 "document.getElementById(\"inCaptchaChars\").value = \"x\\\"y\";",
+                                 "eleDiv = document.getElementById(\"contenitore_gen\"); eleForms = "
+                                 "eleDiv.getElementsByTagName(\"form\");  eleForms[0].submit(); "}));
+    captcha.submit("again"); // nothing while an answer is awaited
+    EXPECT_EQ(scripts.size(), 4);
+
+    const QString formPage = QString::fromUtf8(taxFixture("richiesta_pagamento.html"));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt > 1) {
+            // A new form page, its image, then the retry notice.
+            ASSERT_EQ(loads.size(), attempt);
+            captcha.webLoadStarted();
+            captcha.webLoadFinished(false);
+            ASSERT_TRUE(waitUntil([&] { return captcha.inputEnabled(); }));
+            ASSERT_EQ(alerts.size(), attempt - 1);
+            EXPECT_EQ(alerts.last().at(1).toString(), "Inserire il Codice di Sicurezza visualizzato nell'immagine.");
+            EXPECT_FALSE(alerts.last().at(2).toBool());
+            EXPECT_EQ(captcha.note(), QStringLiteral("Tentativo n.%1 per targa: AB\"1\\").arg(attempt));
+            captcha.submit("abc");
+        }
+        captcha.webLoadStarted();
+        captcha.webLoadFinished(false);
+        ASSERT_EQ(reads.size(), attempt);
+        captcha.answerPageRead(formPage);
+    }
+    EXPECT_EQ(opener.pages, 3);
+    EXPECT_TRUE(opener.outcomes.isEmpty());
+    EXPECT_EQ(loads.size(), 3);
+    EXPECT_EQ(agency.captchaCookies.size(), 3);
+    ASSERT_EQ(alerts.size(), 3);
+    EXPECT_EQ(alerts.last().at(1).toString(), "Tre tentativi incorretti,\n il server può avere problemi.\nRiprovare più tardi.");
+    EXPECT_TRUE(alerts.last().at(2).toBool());
+    EXPECT_TRUE(closes.isEmpty()); // closed once the alert is dismissed
+    EXPECT_FALSE(captcha.inputEnabled());
+}
+
 // The mail of a record: header, plate, the tax lines of its state, the vehicle lines, footer;
 // every value escaped; a paid record whose deadline is not a full date leaves the estimate out.
 TEST_F(TaxScreensTest, MailOfARecord)
@@ -561,3 +672,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "TaxScreensTest.moc"

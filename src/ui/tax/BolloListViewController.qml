@@ -40,11 +40,17 @@ NavigationPage {
         currentIndex: -1
         model: controller.plateModel
         keyNavigationEnabled: true
+        // The current row is marked once the keys are used.
+        property bool keysUsed: false
         Keys.onUpPressed: (event) => {
+            list.keysUsed = true
             if (list.currentIndex <= 0) list.currentIndex = -1
             else list.decrementCurrentIndex()
         }
-        Keys.onDownPressed: list.incrementCurrentIndex()
+        Keys.onDownPressed: {
+            list.keysUsed = true
+            list.incrementCurrentIndex()
+        }
         Keys.onReturnPressed: list.activate()
         Keys.onEnterPressed: list.activate()
         Keys.onDeletePressed: if (controller.editing && list.currentIndex >= 0) controller.deletePlate(list.currentIndex)
@@ -66,7 +72,7 @@ NavigationPage {
                 detailLines: 2
                 image: SharedGuiStyle.imageUrl("bollo_new.png")
                 accessory: SharedGuiStyle.cellDisclosure
-                selected: list.currentIndex < 0 && list.activeFocus
+                selected: list.keysUsed && list.currentIndex < 0 && list.activeFocus
                 onClicked: controller.selectNewLookup()
             }
             Label {
@@ -95,7 +101,7 @@ NavigationPage {
             detail: modelData.detail
             image: modelData.image
             accessory: controller.editing ? "" : SharedGuiStyle.cellDisclosure
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            selected: list.keysUsed && ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: controller.selectPlate(index)
             Button {
                 objectName: "deleteButton" + index

@@ -87,7 +87,7 @@ bool waitForDepth(QObject *window, int depth)
 }
 
 namespace {
-// Items that a Repeater or a Loader made have no QObject parent: they are found in the item tree.
+// Items made by a Repeater or a view are children of their parent item, not always of its object.
 QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
 {
     if (!item)
@@ -110,10 +110,8 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
         if (!found) {
-            if (auto *item = qobject_cast<QQuickItem *>(root))
-                found = findInItemTree(item, objectName);
-            else if (auto *window = quickWindow(root))
-                found = findInItemTree(window->contentItem(), objectName);
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            found = findInItemTree(window ? window->contentItem() : qobject_cast<QQuickItem *>(root), objectName);
         }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));

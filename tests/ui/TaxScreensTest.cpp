@@ -229,7 +229,7 @@ TEST_F(TaxScreensTest, ListDetailsAndDeletionOnTheDemoData)
         EXPECT_TRUE(carRow->property("image").toUrl().toLocalFile().endsWith("/" + kCarPlate + ".png"));
         EXPECT_EQ(lateRow->property("image").toUrl(), QUrl("qrc:/images/bollo.png"));
         EXPECT_TRUE(late.contains("Scadenza: " + DemoDates::lateTaxDeadline(today).toString("dd/MM/yyyy"))) << late.join(',').toStdString();
-        QQuickItem *edit = findItem(window.get(), "navigationRightButton");
+        QQuickItem *edit = findItem(window.get(), "navigationLeftButton");
         EXPECT_TRUE(edit->isEnabled());
         EXPECT_TRUE(visibleTexts(edit).contains("Modifica"));
         grab(window.get(), QStringLiteral("bollo-elenco%1").arg(suffix));
@@ -297,7 +297,7 @@ TEST_F(TaxScreensTest, ListDetailsAndDeletionOnTheDemoData)
     std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", 390, 780);
     QQuickItem *list = findItem(window.get(), "plateList");
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 2; }));
-    QQuickItem *edit = findItem(window.get(), "navigationRightButton");
+    QQuickItem *edit = findItem(window.get(), "navigationLeftButton");
     click(edit);
     const int lateRow = visibleTexts(listRow(list, 0)).contains(kSecondCarPlate) ? 0 : 1;
     QQuickItem *remove = findItem(listRow(list, lateRow), "deleteButton" + QString::number(lateRow));
@@ -327,7 +327,7 @@ TEST_F(TaxScreensTest, NewLookupRefusesAShortPlate)
     LocalAgency agency({taxFixture("risposta_bollo.html")}, {"tax/lookup_route=direct"});
     std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", 390, 780);
     grab(window.get(), QStringLiteral("bollo-elenco-senza-ricerche"));
-    EXPECT_FALSE(findItem(window.get(), "navigationRightButton")->isEnabled());
+    EXPECT_FALSE(findItem(window.get(), "navigationLeftButton")->isEnabled());
     EXPECT_TRUE(findItem(window.get(), "emptyState")->isVisible());
     // Enter on the list opens the new lookup, its first row.
     screentest::pressKey(window.get(), Qt::Key_Return);
@@ -338,8 +338,8 @@ TEST_F(TaxScreensTest, NewLookupRefusesAShortPlate)
     EXPECT_EQ(text(field), "AB1");
     EXPECT_EQ(findItem(screen, "scannerButton"), nullptr);
     click(findItem(screen, "categoryRow1"));
-    EXPECT_TRUE(QString(findItem(screen, "categoryRow1")->property("accessory").toString()).endsWith("checkmark.png"));
-    EXPECT_TRUE(findItem(screen, "categoryRow0")->property("accessory").toString().isEmpty());
+    EXPECT_EQ(findItem(screen, "categoryRow1")->property("accessory").toString(), "checkmark");
+    EXPECT_EQ(findItem(screen, "categoryRow0")->property("accessory").toString(), "none");
     grab(window.get(), QStringLiteral("bollo-nuovo"));
 
     click(findItem(screen, "computeButton"));

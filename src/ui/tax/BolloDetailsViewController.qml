@@ -70,69 +70,27 @@ NavigationPage {
     Shortcut { sequence: "Ctrl+M"; enabled: page.shownToUser; onActivated: controller.mail() }
     Shortcut { sequence: "F5"; enabled: page.shownToUser; onActivated: controller.reloadData() }
 
-    component ValueRow: Rectangle {
-        id: valueRow
-        property string value: ""
-        property string caption: ""
-        property bool warning: false
-        property int rowIndex: 0
-        height: 50
-        color: SharedGuiStyle.rowColor(rowIndex)
-        Column {
-            anchors { left: parent.left; right: parent.right; leftMargin: 15; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            Label {
-                width: parent.width
-                text: valueRow.value
-                color: valueRow.warning ? "red" : "black"
-                font.bold: true
-                font.pixelSize: 17
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 10
-            }
-            Label {
-                width: parent.width
-                text: valueRow.caption
-                color: valueRow.warning ? "red" : "#6d6d72"
-                font.pixelSize: 12
-                elide: Text.ElideRight
-            }
-        }
-        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 15 } height: 1; color: "#e0e0e0" }
-    }
-
-    component SectionHeader: Item {
-        id: sectionHeader
+    // The header of "Dettagli Bollo": once paid, taller, with the check mark and its note.
+    component PaymentHeader: Item {
+        id: paymentHeader
         property string text: ""
         property bool paid: false
         property string paidNote: ""
         height: paid ? 55 : 40
-        Label {
-            anchors { left: parent.left; leftMargin: 15; bottom: parent.bottom; bottomMargin: 6 }
-            text: sectionHeader.text
-            font.bold: true
-            font.pixelSize: 17
-            color: Qt.rgba(0.265, 0.294, 0.367, 1)
-            style: Text.Raised
-            styleColor: "white"
+        SectionHeader {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            text: paymentHeader.text
         }
         Column {
-            visible: sectionHeader.paid
+            visible: paymentHeader.paid
             anchors { right: parent.right; rightMargin: 15; bottom: parent.bottom; bottomMargin: 4 }
             Image {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 30; height: 30
                 source: SharedGuiStyle.imageUrl("checkmark.png")
             }
-            Label { objectName: "paidNote"; text: sectionHeader.paidNote; font.pixelSize: 9; color: "black" }
+            Label { objectName: "paidNote"; text: paymentHeader.paidNote; font.pixelSize: 9; color: "black" }
         }
-    }
-
-    component SectionFooter: Label {
-        padding: 10
-        color: "#4c4c4c"
-        font.pixelSize: 11
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
     }
 
     // The rows use this page's ids (see the violations list for why not "ComponentBehavior: Bound").
@@ -153,47 +111,44 @@ NavigationPage {
             width: Math.min(flick.width, 700)
             anchors.horizontalCenter: parent.horizontalCenter
 
-            SectionHeader { objectName: "paymentHeader"; width: content.width; text: controller.paymentHeader; paid: controller.paid; paidNote: controller.paidNote }
+            PaymentHeader { objectName: "paymentHeader"; width: content.width; text: controller.paymentHeader; paid: controller.paid; paidNote: controller.paidNote }
             Repeater {
                 model: controller.paymentModel
-                delegate: ValueRow {
+                delegate: DetailRow {
                     required property var modelData
                     required property int index
                     objectName: "paymentRow" + index
                     width: content.width
+                    minimumHeight: 50
                     rowIndex: index
-                    value: modelData.title
-                    caption: modelData.detail
-                    warning: modelData.warning
+                    selectable: false
+                    title: modelData.title
+                    detail: modelData.detail
+                    titleSize: 17
+                    titleColor: modelData.warning ? "red" : "black"
+                    detailColor: modelData.warning ? "red" : "#6d6d72"
                 }
             }
             SectionFooter { objectName: "paymentFooter"; width: content.width; text: controller.paymentFooter }
 
-            SectionHeader { width: content.width; text: controller.vehicleHeader }
+            SectionHeader { width: content.width; minimumHeight: 40; text: controller.vehicleHeader }
             Repeater {
                 model: controller.vehicleModel
-                delegate: ValueRow {
+                delegate: DetailRow {
                     required property var modelData
                     required property int index
                     objectName: "vehicleRow" + index
                     width: content.width
+                    minimumHeight: 50
                     rowIndex: index
-                    value: modelData.title
-                    caption: modelData.detail
+                    selectable: false
+                    title: modelData.title
+                    detail: modelData.detail
+                    titleSize: 17
                 }
             }
             Item { width: 1; height: 10 }
-            Label {
-                objectName: "lastUpdate"
-                width: content.width
-                padding: 10
-                text: controller.footerText
-                color: "#4c4c4c"
-                font.pixelSize: 11
-                wrapMode: Text.WordWrap
-                maximumLineCount: 3
-                horizontalAlignment: Text.AlignHCenter
-            }
+            SectionFooter { objectName: "lastUpdate"; width: content.width; text: controller.footerText }
         }
     }
 

@@ -23,6 +23,7 @@ class BolloListViewController : public QObject
     Q_PROPERTY(QString platesFooter READ platesFooter CONSTANT)
     // Under the new-lookup row while no plate is stored.
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail CONSTANT)
 public:
     explicit BolloListViewController(QObject *parent = nullptr);
 
@@ -31,10 +32,10 @@ public:
     QString newLookupDetail() const { return QStringLiteral("Ricerca in base alla targa"); }
     QString platesHeader() const { return QStringLiteral("Ricerche effettuate"); }
     QString platesFooter() const;
-    QString emptyText() const
+    QString emptyText() const { return QStringLiteral("Nessuna targa cercata"); }
+    QString emptyDetail() const
     {
-        return QStringLiteral("Nessuna targa cercata.\nScegli \"Informazioni bollo\" per calcolare il bollo di un "
-                              "veicolo dalla sua targa.");
+        return QStringLiteral("Scegli \"Informazioni bollo\" per calcolare il bollo di un veicolo dalla sua targa.");
     }
 
     RowListModel *plateModel() { return &m_plateModel; }

@@ -10,9 +10,9 @@ import Motorina.Tax
 NavigationPage {
     id: page
     navigationTitle: controller.title
-    rightButtonText: controller.editButtonTitle
-    rightButtonEnabled: controller.hasPlates
-    onRightButtonClicked: controller.toggleEditing()
+    leftButtonText: controller.editButtonTitle
+    leftButtonEnabled: controller.hasPlates
+    onLeftButtonClicked: controller.toggleEditing()
 
     BolloListViewModel {
         id: controller
@@ -62,46 +62,42 @@ NavigationPage {
         header: Column {
             width: list.width
             Item { width: 1; height: 20 }
-            ListRow {
+            DetailRow {
                 objectName: "newLookupRow"
                 width: list.width
-                height: 60
+                minimumHeight: 60
                 rowIndex: 0
+                focusPolicy: Qt.NoFocus
                 title: controller.newLookupTitle
                 detail: controller.newLookupDetail
                 detailLines: 2
                 image: SharedGuiStyle.imageUrl("bollo_new.png")
-                accessory: SharedGuiStyle.cellDisclosure
-                selected: list.keysUsed && list.currentIndex < 0 && list.activeFocus
+                accessory: "disclosure"
+                highlighted: list.keysUsed && list.currentIndex < 0 && list.activeFocus
                 onClicked: controller.selectNewLookup()
             }
-            Label {
+            SectionHeader {
                 objectName: "platesHeader"
                 visible: controller.hasPlates
                 width: list.width
-                height: visible ? 44 : 0
-                leftPadding: 15
-                verticalAlignment: Text.AlignBottom
-                bottomPadding: 6
+                height: visible ? implicitHeight : 0
                 text: controller.platesHeader
-                font.bold: true
-                font.pixelSize: 17
-                color: "#444b5d"
             }
         }
 
-        delegate: ListRow {
+        delegate: DetailRow {
             required property var modelData
             required property int index
             objectName: "plateRow" + index
             width: ListView.view.width
-            height: 60
+            minimumHeight: 60
             rowIndex: index
+            focusPolicy: Qt.NoFocus
             title: modelData.title
             detail: modelData.detail
             image: modelData.image
-            accessory: controller.editing ? "" : SharedGuiStyle.cellDisclosure
-            selected: list.keysUsed && ListView.isCurrentItem && ListView.view.activeFocus
+            accessory: controller.editing ? "none" : "disclosure"
+            highlighted: list.keysUsed && ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: controller.selectPlate(index)
             Button {
                 objectName: "deleteButton" + index
@@ -114,35 +110,19 @@ NavigationPage {
             }
         }
 
-        footer: Item {
+        footer: SectionFooter {
+            objectName: "platesFooter"
             width: list.width
-            height: controller.hasPlates ? footerText.implicitHeight : emptyText.implicitHeight
-            Label {
-                id: emptyText
-                objectName: "emptyState"
-                visible: !controller.hasPlates
-                width: parent.width
-                padding: 30
-                text: controller.emptyText
-                color: "#6d6d72"
-                font.pixelSize: 15
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Label {
-                id: footerText
-                objectName: "platesFooter"
-                visible: controller.hasPlates
-                width: parent.width
-                padding: 10
-                topPadding: 8
-                text: controller.platesFooter
-                color: "#4c4c4c"
-                font.pixelSize: 11
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-            }
+            text: controller.hasPlates ? controller.platesFooter : ""
         }
     }
     // qmllint enable unqualified
+
+    EmptyState {
+        objectName: "emptyState"
+        anchors { fill: parent; topMargin: 100 }
+        shown: !controller.hasPlates
+        text: controller.emptyText
+        detail: controller.emptyDetail
+    }
 }

@@ -54,15 +54,10 @@ NavigationPage {
                 onEdited: (text) => controller.plateText = text
                 onReturnPressed: categories.forceActiveFocus()
             }
-            Label {
+            SectionFooter {
                 objectName: "plateFooter"
                 width: content.width
-                padding: 10
                 text: controller.plateFooter
-                color: "#4c4c4c"
-                font.pixelSize: 11
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
             }
 
             ListView {
@@ -80,17 +75,18 @@ NavigationPage {
                 Keys.onReturnPressed: controller.compute()
                 Keys.onEnterPressed: controller.compute()
                 // qmllint disable unqualified
-                delegate: ListRow {
+                delegate: DetailRow {
                     required property var modelData
                     required property int index
                     objectName: "categoryRow" + index
                     width: ListView.view.width
-                    height: 50
+                    minimumHeight: 50
                     rowIndex: 0
+                    focusPolicy: Qt.NoFocus
                     titleBold: false
                     title: modelData.title
-                    accessory: modelData.checked ? SharedGuiStyle.imageUrl("checkmark.png") : ""
-                    selected: ListView.view.activeFocus && modelData.checked
+                    accessory: modelData.checked ? "checkmark" : "none"
+                    highlighted: ListView.view.activeFocus && modelData.checked
                     onClicked: controller.selectCategory(index)
                 }
                 // qmllint enable unqualified

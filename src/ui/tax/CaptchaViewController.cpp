@@ -142,6 +142,10 @@ void CaptchaViewController::setLoading(bool loading)
     if (loading == m_loading)
         return;
     m_loading = loading;
+    if (loading)
+        m_activity.emplace();
+    else
+        m_activity.reset();
     emit loadingChanged();
 }
 

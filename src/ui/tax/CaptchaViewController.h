@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tax/BolloCaptchaLoader.h"
+#include "ui/common/NetworkActivity.h"
 #include "ui/tax/WebCookieBridge.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 class BolloLookupSession;
 class CaptchaViewControllerDelegate;
@@ -143,6 +145,7 @@ private:
     int m_showAlertNum = maxAttempts;
     bool m_finished = false;
     bool m_loading = false;
+    std::optional<NetworkActivity::Request> m_activity; // the bar's spinner while loading
     QString m_captchaImage;
     QString m_note;
     WebCookieBridge m_cookies;

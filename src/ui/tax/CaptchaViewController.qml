@@ -59,17 +59,6 @@ NavigationPage {
 
     background: Rectangle { color: "#efeff4" }
 
-    // The network activity indicator of the bar.
-    BusyIndicator {
-        objectName: "activityIndicator"
-        parent: page.header
-        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-        width: 28; height: 28
-        running: controller.loading
-        visible: running
-        palette.dark: "white"
-    }
-
     Column {
         anchors { top: parent.top; topMargin: 20; horizontalCenter: parent.horizontalCenter }
         width: Math.min(parent.width - 20, 400)

@@ -46,6 +46,7 @@ Rectangle {
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         text: "✕"
         focusPolicy: Qt.NoFocus
+        background: Item {}
         onClicked: cell.edited("")
     }
 }

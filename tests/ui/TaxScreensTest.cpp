@@ -24,6 +24,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -341,6 +342,8 @@ TEST_F(TaxScreensTest, NewLookupRefusesAShortPlate)
     EXPECT_EQ(findItem(screen, "categoryRow1")->property("accessory").toString(), "checkmark");
     EXPECT_EQ(findItem(screen, "categoryRow0")->property("accessory").toString(), "none");
     grab(window.get(), QStringLiteral("bollo-nuovo"));
+    screentest::quickWindow(window.get())->resize(1000, 850);
+    grab(window.get(), QStringLiteral("bollo-nuovo-largo"));
 
     click(findItem(screen, "computeButton"));
     QQuickItem *message = alertMessage(window.get());
@@ -359,12 +362,13 @@ TEST_F(TaxScreensTest, LookupThroughTheDirectRoute)
 {
     ShortTimeouts timeouts(5s, 10s, 20s);
     LocalAgency agency({taxFixture("risposta_bollo.html")}, {"tax/lookup_route=direct"});
-    std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", 390, 780);
+    // The wide window of the desktop.
+    std::unique_ptr<QObject> window = showInWindow(kListPage, QString(), "{}", 1000, 850);
     QQuickItem *captcha = openCaptchaFromList(window.get(), "ab123cd");
     ASSERT_TRUE(captcha);
     EXPECT_FALSE(captcha->property("controller").value<QObject *>()->property("webRoute").toBool());
     ASSERT_TRUE(answerCaptcha(window.get(), "k7x2p"));
-    grab(window.get(), QStringLiteral("bollo-verifica-immagine-diretta"));
+    grab(window.get(), QStringLiteral("bollo-verifica-immagine-diretta-largo"));
     ASSERT_TRUE(waitForDepth(window.get(), 1));
     ASSERT_EQ(agency.posts.size(), 1);
     EXPECT_TRUE(agency.posts.at(0).startsWith("categoria=01-autoveicolo&targa=AB123CD&lang=it&inCaptchaChars=k7x2p&"))

@@ -504,6 +504,19 @@ TEST_F(TaxScreensTest, DetailsLookupAgainAndMailWithoutAccount)
                              "posta configurati sul telefono.");
     grab(window.get(), QStringLiteral("bollo-dettagli-mail-non-disponibile"));
     dismissAlert(window.get());
+
+    // With a mail program: the composer with the record's mail.
+    MailAvailability::setProbe([] { return true; });
+    click(findItem(details, "mailButton"));
+    ASSERT_TRUE(waitForDepth(window.get(), 3));
+    QQuickItem *composer = currentScreen(window.get());
+    EXPECT_EQ(composer->property("subject").toString(), "Dettagli bollo e veicolo - by Motorina per iPhone");
+    const QString body = composer->property("htmlBody").toString();
+    EXPECT_TRUE(body.contains("<span style='font-size:30px'><b>AB123CD</b></span>"));
+    EXPECT_TRUE(body.contains("<b>Regione</b>: Lombardia<br>"));
+    grab(window.get(), QStringLiteral("bollo-dettagli-mail"));
+    screentest::pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitForDepth(window.get(), 2));
     MailAvailability::setProbe({});
 }
 

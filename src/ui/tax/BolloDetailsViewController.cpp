@@ -10,12 +10,7 @@
 #include "tax/HttpBolloInfoGetterByPlate.h"
 #include "ui/common/EmailHelper.h"
 
-#include <QFile>
-
 namespace {
-
-// The mail composer page of the shared screens.
-const QString kMailComposerPage = QStringLiteral("qrc:/qml/ui/common/MailComposerPage.qml");
 
 QVariantList rowMaps(const QList<BolloDetailRow> &rows)
 {
@@ -101,14 +96,16 @@ void BolloDetailsViewController::reloadData()
 
 void BolloDetailsViewController::mail()
 {
-    if (!QFile::exists(kMailComposerPage.mid(3)) || !MailAvailability::canSendMail(MailAccount::load())) {
+    if (!MailAvailability::canSendMail(MailAccount::load())) {
         emit showAlert(QStringLiteral("Impossibile inviare e-mail"),
                        QStringLiteral("Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono "
                                       "account di posta configurati sul telefono."));
         return;
     }
-    emit openMailComposer({{"to", QString()}, {"subject", mailSubject()}, {"htmlBody", mailHtml()},
-                           {"pageUrl", kMailComposerPage}});
+    emit openMailComposer({{"to", QString()},
+                           {"subject", mailSubject()},
+                           {"htmlBody", mailHtml()},
+                           {"failureTitle", QStringLiteral("Impossibile inviale l'email")}});
 }
 
 QString BolloDetailsViewController::mailHtml() const

@@ -68,7 +68,7 @@ signals:
     void detailsChanged();
     void showAlert(const QString &title, const QString &message);
     void openCaptcha(const QVariantMap &properties);
-    // Push the mail composer with {to, subject, htmlBody}.
+    // Push the mail composer with {to, subject, htmlBody, failureTitle}.
     void openMailComposer(const QVariantMap &properties);
 
 private:

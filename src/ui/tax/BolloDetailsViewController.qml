@@ -19,7 +19,7 @@ NavigationPage {
         plate: page.plate
         onShowAlert: (title, message) => alert.show(title, message)
         onOpenCaptcha: (properties) => page.push(Qt.resolvedUrl("CaptchaViewController.qml"), properties)
-        onOpenMailComposer: (properties) => page.push(properties.pageUrl, properties)
+        onOpenMailComposer: (properties) => page.push("qrc:/qml/ui/common/MailComposerPage.qml", properties)
     }
 
     function push(url, properties) {

@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 
 #include <QFile>
+#include <memory>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSslCertificate>
@@ -41,6 +42,19 @@ public:
 
 SessionCookieJar *g_jar = nullptr;
 
+int g_running = 0;
+std::function<void(int)> &runningObserver()
+{
+    static std::function<void(int)> observer;
+    return observer;
+}
+void addRunning(int delta)
+{
+    g_running += delta;
+    if (runningObserver())
+        runningObserver()(g_running);
+}
+
 } // namespace
 
 QNetworkAccessManager &NetworkAccess::manager()
@@ -62,8 +76,29 @@ void NetworkAccess::clearCookies()
     g_jar->clear();
 }
 
+int NetworkAccess::runningRequests()
+{
+    return g_running;
+}
+
+void NetworkAccess::setRunningRequestsObserver(std::function<void(int)> observer)
+{
+    runningObserver() = std::move(observer);
+}
+
 QNetworkReply *NetworkAccess::guard(QNetworkReply *reply, const QUrl &origin, bool hasBody)
 {
+    // Running until it finishes (an abort finishes it too) or is deleted, whichever comes first.
+    addRunning(1);
+    auto counted = std::make_shared<bool>(true);
+    const auto done = [counted] {
+        if (*counted) {
+            *counted = false;
+            addRunning(-1);
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::finished, done);
+    QObject::connect(reply, &QObject::destroyed, done);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin, hasBody](const QUrl &target) {
         const QUrl next = origin.resolved(target);
         const bool sameOrigin = next.scheme() == origin.scheme() && next.host() == origin.host()

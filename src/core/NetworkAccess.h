@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 
 #include <chrono>
+#include <functional>
 
 // The waits of every network exchange. Tests shorten them; nothing else changes them.
 struct NetworkTimeouts {
@@ -30,6 +31,12 @@ public:
 
     // Forgets every cookie (a new portal session starts clean).
     static void clearCookies();
+
+    // Requests sent through get() / post() that have not finished (nor been deleted) yet.
+    static int runningRequests();
+    // Called on the main thread with the new number each time it changes (the screens' network
+    // spinner listens); one observer, a new one replaces the old.
+    static void setRunningRequestsObserver(std::function<void(int)> observer);
 
 private:
     static QNetworkReply *guard(QNetworkReply *reply, const QUrl &origin, bool hasBody);

@@ -8,6 +8,8 @@
 #include <QHttpServerResponse>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -137,6 +139,42 @@ TEST(NetworkAccess, SecureCookiesNeverGoOverPlainHttp)
     EXPECT_EQ(overHttp, QStringList{"LANG"});
     EXPECT_TRUE(overHttps.contains("SESSION"));
     NetworkAccess::clearCookies();
+}
+
+// A request counts as running from its sending until it finishes, is aborted or deleted; the
+// observer hears every change.
+TEST(NetworkAccess, RunningRequestsCountUntilFinishedAbortedOrDeleted)
+{
+    // A server that takes connections and answers only when told.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> clients;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { clients << silent.nextPendingConnection(); });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()));
+    QList<int> heard;
+    NetworkAccess::setRunningRequestsObserver([&](int n) { heard << n; });
+    const int before = NetworkAccess::runningRequests();
+
+    std::unique_ptr<QNetworkReply> answered(NetworkAccess::get(QNetworkRequest(url)));
+    std::unique_ptr<QNetworkReply> aborted(NetworkAccess::get(QNetworkRequest(url)));
+    auto *deleted = NetworkAccess::post(QNetworkRequest(url), "a=1");
+    EXPECT_EQ(NetworkAccess::runningRequests(), before + 3);
+    ASSERT_TRUE(waitUntil([&] { return clients.size() == 3; }));
+
+    aborted->abort();
+    EXPECT_EQ(NetworkAccess::runningRequests(), before + 2);
+    delete deleted;
+    EXPECT_EQ(NetworkAccess::runningRequests(), before + 1);
+    for (QTcpSocket *client : clients)
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    ASSERT_TRUE(waitUntil([&] { return answered->isFinished(); }));
+    EXPECT_EQ(NetworkAccess::runningRequests(), before);
+    // Finished replies deleted later do not count twice.
+    answered.reset();
+    aborted.reset();
+    EXPECT_EQ(NetworkAccess::runningRequests(), before);
+    EXPECT_EQ(heard, (QList<int>{before + 1, before + 2, before + 3, before + 2, before + 1, before}));
+    NetworkAccess::setRunningRequestsObserver({});
 }
 
 } // namespace

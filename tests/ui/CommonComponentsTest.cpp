@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/NetworkAccess.h"
 #include "ui/common/NetworkActivity.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QColor>
 #include <QDate>
 #include <QImage>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -60,6 +63,12 @@ protected:
         return image.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
     }
     static bool isOpen(QObject *popup) { return popup && popup->property("opened").toBool(); }
+    // Clicks the row `opener` of the page and waits until `popup` is open.
+    static bool openWith(QQuickItem *screen, const char *opener, QObject *popup)
+    {
+        click(findItem(screen, QString::fromLatin1(opener)));
+        return waitUntil([&] { return isOpen(popup); });
+    }
     static bool sameColour(const QColor &a, const QColor &b) { return a.rgb() == b.rgb(); }
     // A gallery page in a window that is shown and active (clicks and keys reach it).
     static std::unique_ptr<QObject> show(const QString &page, int width = 390, int height = 780)
@@ -224,8 +233,7 @@ TEST_F(CommonComponentsTest, ActionSheetChoosesOrCancels)
     QObject *sheet = screen->findChild<QObject *>(QStringLiteral("actionSheet"));
     ASSERT_TRUE(sheet);
 
-    click(findItem(screen, QStringLiteral("openSheet")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(sheet); }));
+    ASSERT_TRUE(openWith(screen, "openSheet", sheet));
     QQuickItem *second = findItem(window.get(), QStringLiteral("actionSheetButton1"));
     ASSERT_TRUE(second);
     const QStringList texts = visibleTexts(quickWindow(window.get())->contentItem());
@@ -237,19 +245,16 @@ TEST_F(CommonComponentsTest, ActionSheetChoosesOrCancels)
     EXPECT_TRUE(waitUntil([&] { return !isOpen(sheet); }));
 
     // Keyboard: Down to the second action, Enter chooses it; Escape cancels.
-    click(findItem(screen, QStringLiteral("openSheet")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(sheet); }));
+    ASSERT_TRUE(openWith(screen, "openSheet", sheet));
     pressKey(window.get(), Qt::Key_Down);
     pressKey(window.get(), Qt::Key_Down);
     pressKey(window.get(), Qt::Key_Return);
     EXPECT_TRUE(logged(window.get(), QStringLiteral("action 2")));
-    click(findItem(screen, QStringLiteral("openSheet")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(sheet); }));
+    ASSERT_TRUE(openWith(screen, "openSheet", sheet));
     pressKey(window.get(), Qt::Key_Escape);
     EXPECT_TRUE(logged(window.get(), QStringLiteral("cancelled")));
     // "Annulla" cancels too, and a choice is never also a cancellation.
-    click(findItem(screen, QStringLiteral("openSheet")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(sheet); }));
+    ASSERT_TRUE(openWith(screen, "openSheet", sheet));
     click(findItem(window.get(), QStringLiteral("actionSheetCancel")));
     EXPECT_TRUE(waitUntil([&] { return !isOpen(sheet); }));
     EXPECT_EQ(log(window.get()), (QStringList{QStringLiteral("action 1"), QStringLiteral("action 2"),
@@ -267,8 +272,7 @@ TEST_F(CommonComponentsTest, DateSheetKeepsDaysInTheMonthAndInRange)
         ASSERT_TRUE(picker);
 
         // Opened at 31 January 2026; choosing February keeps the day within it.
-        click(findItem(screen, QStringLiteral("openDate")));
-        ASSERT_TRUE(waitUntil([&] { return isOpen(picker); }));
+        ASSERT_TRUE(openWith(screen, "openDate", picker));
         QQuickItem *february = findItem(window.get(), QStringLiteral("monthWheelEntry1"));
         ASSERT_TRUE(february);
         click(february);
@@ -283,8 +287,7 @@ TEST_F(CommonComponentsTest, DateSheetKeepsDaysInTheMonthAndInRange)
 
         // Keyboard: the day wheel has the focus; Up is the day before, Right goes to the month
         // wheel, Enter accepts.
-        click(findItem(screen, QStringLiteral("openDate")));
-        ASSERT_TRUE(waitUntil([&] { return isOpen(picker); }));
+        ASSERT_TRUE(openWith(screen, "openDate", picker));
         pressKey(window.get(), Qt::Key_Up);
         pressKey(window.get(), Qt::Key_Right);
         pressKey(window.get(), Qt::Key_Down);
@@ -296,8 +299,7 @@ TEST_F(CommonComponentsTest, DateSheetKeepsDaysInTheMonthAndInRange)
 
         // Escape closes without a date; a date before the earliest one starts at the earliest,
         // and the wheels do not go below it.
-        click(findItem(screen, QStringLiteral("openDate")));
-        ASSERT_TRUE(waitUntil([&] { return isOpen(picker); }));
+        ASSERT_TRUE(openWith(screen, "openDate", picker));
         const auto before = log(window.get()).size();
         pressKey(window.get(), Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return !isOpen(picker); }));
@@ -354,21 +356,18 @@ TEST_F(CommonComponentsTest, QuestionAlertTakesEnterAsYesAndEscapeAsNo)
     QObject *alert = screen->findChild<QObject *>(QStringLiteral("alertDialog"));
     ASSERT_TRUE(alert);
 
-    click(findItem(screen, QStringLiteral("openQuestion")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(alert); }));
+    ASSERT_TRUE(openWith(screen, "openQuestion", alert));
     EXPECT_TRUE(findItem(window.get(), QStringLiteral("alertCancelButton"))->isVisible());
     grab(window.get(), QStringLiteral("componenti-domanda-390"));
     pressKey(window.get(), Qt::Key_Return);
     EXPECT_TRUE(logged(window.get(), QStringLiteral("alert ok")));
     ASSERT_TRUE(waitUntil([&] { return !isOpen(alert); }));
 
-    click(findItem(screen, QStringLiteral("openQuestion")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(alert); }));
+    ASSERT_TRUE(openWith(screen, "openQuestion", alert));
     pressKey(window.get(), Qt::Key_Escape);
     EXPECT_TRUE(logged(window.get(), QStringLiteral("alert cancel")));
     ASSERT_TRUE(waitUntil([&] { return !isOpen(alert); }));
-    click(findItem(screen, QStringLiteral("openQuestion")));
-    ASSERT_TRUE(waitUntil([&] { return isOpen(alert); }));
+    ASSERT_TRUE(openWith(screen, "openQuestion", alert));
     click(findItem(window.get(), QStringLiteral("alertCancelButton")));
     ASSERT_TRUE(waitUntil([&] { return !isOpen(alert); }));
     EXPECT_EQ(log(window.get()), (QStringList{QStringLiteral("alert ok"), QStringLiteral("alert cancel"), QStringLiteral("alert cancel")}));
@@ -423,6 +422,15 @@ TEST_F(CommonComponentsTest, EmptyStateBusyOverlayAndNetworkSpinner)
         }
         EXPECT_FALSE(spinner->isVisible());
         EXPECT_EQ(NetworkActivity::instance()->count(), 0);
+
+        // A request sent through the app's network access turns it by itself, until it ends.
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        std::unique_ptr<QNetworkReply> reply(
+            NetworkAccess::get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())))));
+        EXPECT_TRUE(spinner->isVisible());
+        reply->abort();
+        EXPECT_FALSE(spinner->isVisible());
 
         screen->setProperty("busy", false);
         click(under);

@@ -259,7 +259,7 @@ TEST_F(PlatformScreensTest, DraftSavedInThePickedFolderAndOpened)
     EXPECT_EQ(log.count(QStringLiteral("Result: saved")), 1);
     EXPECT_TRUE(desktop.opened.isEmpty()) << "opened only when the user asks";
 
-    click(findItem(window.get(), QStringLiteral("openDraftButton")));
+    click(findItem(saved->property("footer").value<QQuickItem *>(), QStringLiteral("alertButton"))); // "Apri"
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QDir(folder.path()).filePath(drafts[0])));
     EXPECT_TRUE(waitForDepth(window.get(), 1));
@@ -334,12 +334,16 @@ TEST_F(PlatformScreensTest, MailSettingsFromTheInfoTab)
     click(row);
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     QQuickItem *page = currentScreen(window.get());
-    QQuickItem *port = findItem(page, QStringLiteral("mailPortField"));
+    // The text field of a form row.
+    const auto field = [&](const char *row) {
+        return findItem(findItem(currentScreen(window.get()), QString::fromLatin1(row)), QStringLiteral("editableRowField"));
+    };
+    QQuickItem *port = field("mailPortRow");
     ASSERT_TRUE(port);
     EXPECT_EQ(port->property("text").toString(), QStringLiteral("587"));
     grab(window.get(), QStringLiteral("posta-account-vuoto"));
 
-    typeInto(findItem(page, QStringLiteral("mailHostField")), QStringLiteral("smtp posta.example"));
+    typeInto(field("mailHostRow"), QStringLiteral("smtp posta.example"));
     click(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
     QObject *alert = openAlert(window.get());
     ASSERT_TRUE(alert);
@@ -348,14 +352,14 @@ TEST_F(PlatformScreensTest, MailSettingsFromTheInfoTab)
     ASSERT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
     EXPECT_FALSE(QFile::exists(MailAccount::settingsPath()));
 
-    QQuickItem *host = findItem(page, QStringLiteral("mailHostField"));
+    QQuickItem *host = field("mailHostRow");
     host->setProperty("text", QString()); // the user clears the field
     typeInto(host, QStringLiteral("smtp.posta.example"));
-    click(findItem(page, QStringLiteral("securitySmtps")));
+    click(findItem(findItem(page, QStringLiteral("mailSecurity")), QStringLiteral("segment1")));
     EXPECT_EQ(port->property("text").toString(), QStringLiteral("465")) << "the usual port of SMTPS";
-    typeInto(findItem(page, QStringLiteral("mailSenderField")), QStringLiteral("mario.rossi@example.it"));
-    typeInto(findItem(page, QStringLiteral("mailUserField")), kUser);
-    typeInto(findItem(page, QStringLiteral("mailPasswordField")), QStringLiteral("Segreta 1;x"));
+    typeInto(field("mailSenderRow"), QStringLiteral("mario.rossi@example.it"));
+    typeInto(field("mailUserRow"), kUser);
+    typeInto(field("mailPasswordRow"), QStringLiteral("Segreta 1;x"));
     grab(window.get(), QStringLiteral("posta-account-compilato"));
     click(findItem(currentScreen(window.get()), QStringLiteral("navigationRightButton")));
     alert = openAlert(window.get());
@@ -390,9 +394,9 @@ TEST_F(PlatformScreensTest, MailSettingsFromTheInfoTab)
     click(listRow(list, 6));
     ASSERT_TRUE(waitForDepth(window.get(), 2));
     page = currentScreen(window.get());
-    EXPECT_EQ(findItem(page, QStringLiteral("mailHostField"))->property("text").toString(), QStringLiteral("smtp.posta.example"));
-    EXPECT_EQ(findItem(page, QStringLiteral("mailPortField"))->property("text").toString(), QStringLiteral("465"));
-    QQuickItem *passwordField = findItem(page, QStringLiteral("mailPasswordField"));
+    EXPECT_EQ(field("mailHostRow")->property("text").toString(), QStringLiteral("smtp.posta.example"));
+    EXPECT_EQ(field("mailPortRow")->property("text").toString(), QStringLiteral("465"));
+    QQuickItem *passwordField = field("mailPasswordRow");
     EXPECT_TRUE(passwordField->property("text").toString().isEmpty());
     EXPECT_EQ(passwordField->property("placeholderText").toString(), QStringLiteral("Salvata nel portachiavi"));
     grab(window.get(), QStringLiteral("posta-account-salvato"));
@@ -414,6 +418,12 @@ std::unique_ptr<QObject> showWithPiece(const QString &piece, int width = 390, in
     std::unique_ptr<QObject> window(component.create());
     EXPECT_TRUE(window) << component.errorString().toStdString();
     return window;
+}
+
+// The text field of a form row.
+QQuickItem *rowField(QObject *window, const char *row)
+{
+    return findItem(findItem(window, QString::fromLatin1(row)), QStringLiteral("editableRowField"));
 }
 
 // Selects everything in a field and types the new text over it.
@@ -451,11 +461,11 @@ TEST_F(PlatformScreensTest, EventEditorWritesTheEventWithItsAlarms)
                             {"alarms", QVariantList{1440, 60}}};
     QMetaObject::invokeMethod(sheet, "openEvent", Q_ARG(QVariant, QVariant(event)));
     ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
-    QQuickItem *title = findItem(window.get(), QStringLiteral("eventTitleField"));
+    QQuickItem *title = rowField(window.get(), "eventTitleRow");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Revisione AB123CD"));
-    EXPECT_EQ(findItem(window.get(), QStringLiteral("eventStartField"))->property("text").toString(), QStringLiteral("12/03/2026 10:30"));
-    EXPECT_EQ(findItem(window.get(), QStringLiteral("eventEndField"))->property("text").toString(), QStringLiteral("12/03/2026 11:30"));
+    EXPECT_EQ(rowField(window.get(), "eventStartRow")->property("text").toString(), QStringLiteral("12/03/2026 10:30"));
+    EXPECT_EQ(rowField(window.get(), "eventEndRow")->property("text").toString(), QStringLiteral("12/03/2026 11:30"));
     // The reminders offered, the deadline's two checked.
     QStringList checked;
     for (int i = 0; i < 6; ++i) {
@@ -468,17 +478,17 @@ TEST_F(PlatformScreensTest, EventEditorWritesTheEventWithItsAlarms)
     grab(window.get(), QStringLiteral("evento-scadenza"));
 
     // An end before the start is refused.
-    retype(findItem(window.get(), QStringLiteral("eventEndField")), QStringLiteral("12/03/2026 09:00"));
+    retype(rowField(window.get(), "eventEndRow"), QStringLiteral("12/03/2026 09:00"));
     click(findItem(window.get(), QStringLiteral("eventSaveButton")));
     QObject *alert = openAlert(window.get());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->property("message").toString(), QStringLiteral("La fine deve venire dopo l'inizio."));
     grab(window.get(), QStringLiteral("evento-fine-prima-di-inizio"));
-    pressKey(window.get(), Qt::Key_Return);
+    click(findItem(alert->property("footer").value<QQuickItem *>(), QStringLiteral("alertButton")));
     ASSERT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 
-    retype(findItem(window.get(), QStringLiteral("eventEndField")), QStringLiteral("12/03/2026 12:00"));
+    retype(rowField(window.get(), "eventEndRow"), QStringLiteral("12/03/2026 12:00"));
     retype(title, QStringLiteral("Revisione auto; portare il libretto"));
     click(findItem(window.get(), QStringLiteral("alarmRow1"))); // 15 minutes: on
     click(findItem(window.get(), QStringLiteral("alarmRow2"))); // 1 hour: off
@@ -515,7 +525,7 @@ TEST_F(PlatformScreensTest, EventEditorWritesTheEventWithItsAlarms)
     alert = openAlert(window.get());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->property("message").toString(), QStringLiteral("Inserire un titolo"));
-    pressKey(window.get(), Qt::Key_Return);
+    click(findItem(alert->property("footer").value<QQuickItem *>(), QStringLiteral("alertButton")));
     ASSERT_TRUE(waitUntil([&] { return !alert->property("visible").toBool(); }));
     typeInto(title, QStringLiteral("Bollo"));
     DesktopOpener::setHandler([](const QUrl &) { return false; });

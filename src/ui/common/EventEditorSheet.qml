@@ -32,38 +32,10 @@ Popup {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     onClosed: if (!sheet.finishing) controller.cancel()
-    onOpened: { sheet.finishing = false; titleRow.input.forceActiveFocus() }
+    onOpened: { sheet.finishing = false; titleRow.field.forceActiveFocus() }
 
     property bool finishing: false
     function finish() { sheet.finishing = true; sheet.close() }
-
-    // One labelled text field of the form.
-    component FormField: Rectangle {
-        id: fieldRow
-        property alias label: fieldLabel.text
-        property alias fieldName: input.objectName
-        property alias text: input.text
-        property alias placeholder: input.placeholderText
-        property alias input: input
-        signal edited(string text)
-        width: parent ? parent.width : 0
-        height: 44
-        color: "white"
-        Label {
-            id: fieldLabel
-            anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
-            width: 70
-            color: "#6d6d72"
-            font.pixelSize: 15
-        }
-        TextField {
-            id: input
-            anchors { left: fieldLabel.right; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            background: null
-            font.pixelSize: 15
-            onTextEdited: fieldRow.edited(input.text)
-        }
-    }
 
     EventEditorViewModel {
         id: controller
@@ -121,42 +93,38 @@ Popup {
 
             Column {
                 id: form
-                y: 15
                 width: flick.width
                 spacing: 1
 
-                FormField {
+                EditableTextRow {
                     id: titleRow
-                    label: "Titolo"
-                    fieldName: "eventTitleField"
+                    objectName: "eventTitleRow"
+                    width: form.width
+                    rowIndex: 0
+                    title: "Titolo"
                     text: controller.eventTitle
                     onEdited: (text) => controller.eventTitle = text
                 }
-                FormField {
-                    id: startRow
-                    label: "Inizio"
-                    fieldName: "eventStartField"
-                    placeholder: "gg/mm/aaaa hh:mm"
+                EditableTextRow {
+                    objectName: "eventStartRow"
+                    width: form.width
+                    rowIndex: 1
+                    title: "Inizio"
+                    placeholderText: "gg/mm/aaaa hh:mm"
                     text: controller.startText
                     onEdited: (text) => controller.startText = text
                 }
-                FormField {
-                    id: endRow
-                    label: "Fine"
-                    fieldName: "eventEndField"
-                    placeholder: "gg/mm/aaaa hh:mm"
+                EditableTextRow {
+                    objectName: "eventEndRow"
+                    width: form.width
+                    rowIndex: 2
+                    title: "Fine"
+                    placeholderText: "gg/mm/aaaa hh:mm"
                     text: controller.endText
                     onEdited: (text) => controller.endText = text
                 }
 
-                Label {
-                    x: 15
-                    topPadding: 15
-                    bottomPadding: 6
-                    text: "NOTE"
-                    font.pixelSize: 13
-                    color: "#6d6d72"
-                }
+                SectionHeader { width: form.width; text: "Note" }
                 Rectangle {
                     width: parent.width
                     height: Math.max(88, notesArea.implicitHeight)
@@ -171,18 +139,11 @@ Popup {
                         font.pixelSize: 15
                         text: controller.notes
                         onTextChanged: if (activeFocus) controller.notes = text
-                        KeyNavigation.tab: alarmRepeater.count > 0 ? alarmRepeater.itemAt(0) : titleRow.input
+                        KeyNavigation.tab: alarmRepeater.count > 0 ? alarmRepeater.itemAt(0) : titleRow.field
                     }
                 }
 
-                Label {
-                    x: 15
-                    topPadding: 15
-                    bottomPadding: 6
-                    text: "PROMEMORIA"
-                    font.pixelSize: 13
-                    color: "#6d6d72"
-                }
+                SectionHeader { width: form.width; text: "Promemoria" }
                 // The rows use this sheet's ids (see the note in AboutVomelViewController.qml).
                 // qmllint disable unqualified
                 Repeater {
@@ -199,14 +160,10 @@ Popup {
                         titleSize: 15
                         selected: activeFocus
                         // The check mark of a chosen reminder.
-                        Label {
+                        CheckMark {
                             objectName: "alarmCheck"
                             anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
                             visible: parent.modelData.checked
-                            text: "✓"
-                            color: SharedGuiStyle.navigationBarColor
-                            font.pixelSize: 20
-                            font.bold: true
                         }
                         onClicked: controller.toggleAlarm(index)
                         Keys.onSpacePressed: controller.toggleAlarm(index)

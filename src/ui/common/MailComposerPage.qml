@@ -27,7 +27,7 @@ NavigationPage {
     MailComposerViewModel {
         id: controller
         onAlert: (title, message) => alert.show(title, message)
-        onDraftSaved: (path, message) => { page.closing = true; draftAlert.show(message) }
+        onDraftSaved: (path, message) => { page.closing = true; draftAlert.show("Bozza salvata", message) }
         onCloseRequested: page.closeWhenFree()
     }
 
@@ -60,41 +60,12 @@ NavigationPage {
     }
 
     // After a draft was saved: open it in the mail program, or just close.
-    Dialog {
+    AlertDialog {
         id: draftAlert
         objectName: "draftSavedDialog"
-        property string message: ""
-        function show(text) { draftAlert.message = text; draftAlert.open() }
-        title: "Bozza salvata"
-        parent: Overlay.overlay
-        x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: parent ? Math.round((parent.height - height) / 2) : 0
-        width: parent ? Math.min(parent.width - 40, 420) : 300
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        contentItem: Label {
-            text: draftAlert.message
-            wrapMode: Text.Wrap
-        }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 8
-            Button {
-                id: openDraftButton
-                objectName: "openDraftButton"
-                text: "Apri"
-                onClicked: { draftAlert.close(); controller.openDraft() }
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-            }
-            Button {
-                objectName: "closeDraftButton"
-                text: "Chiudi"
-                onClicked: draftAlert.close()
-            }
-        }
-        onOpened: openDraftButton.forceActiveFocus()
+        buttonText: "Apri"
+        cancelText: "Chiudi"
+        onAccepted: controller.openDraft()
         onClosed: if (page.closing) page.closeWhenFree()
     }
 

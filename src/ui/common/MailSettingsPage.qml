@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Motorina.Common
+import Motorina.Style
 
 // The mail account: outgoing server, port, security, sender, user and password. "Salva" in the
 // bar keeps it (the password in the system keyring); Escape goes back without saving.
@@ -18,177 +19,106 @@ NavigationPage {
         onSaved: alert.show("Account salvato", "Le impostazioni della posta sono state salvate.")
     }
     Component.onCompleted: controller.load()
-    onAppeared: hostField.forceActiveFocus()
+    onAppeared: hostRow.field.forceActiveFocus()
 
     AlertDialog { id: alert }
-
-    // One labelled field of the form.
-    component FieldRow: Rectangle {
-        property alias label: rowLabel.text
-        default property alias field: slot.data
-        width: parent ? parent.width : 0
-        height: 44
-        color: "white"
-        Label {
-            id: rowLabel
-            anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
-            width: 100
-            color: "#6d6d72"
-            font.pixelSize: 15
-            elide: Text.ElideRight
-        }
-        Item {
-            id: slot
-            anchors { left: rowLabel.right; right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
-        }
-    }
 
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: form.height + 40
+        contentHeight: form.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: form
-            y: 20
+            y: 0
             x: Math.round((flick.width - width) / 2)
             width: Math.min(flick.width, 640)
-            spacing: 1
 
-            Label {
-                x: 15
-                width: parent.width - 30
-                bottomPadding: 6
-                text: "SERVER IN USCITA (SMTP)"
-                font.pixelSize: 13
-                color: "#6d6d72"
+            SectionHeader { width: parent.width; text: "Server in uscita (SMTP)" }
+            EditableTextRow {
+                id: hostRow
+                objectName: "mailHostRow"
+                width: parent.width
+                rowIndex: 0
+                title: "Server"
+                placeholderText: "smtp.esempio.it"
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
+                text: controller.host
+                onEdited: (text) => controller.host = text
+                onAccepted: controller.save()
             }
-            FieldRow {
-                label: "Server"
-                TextField {
-                    id: hostField
-                    objectName: "mailHostField"
-                    anchors.fill: parent
-                    background: null
-                    font.pixelSize: 15
-                    placeholderText: "smtp.esempio.it"
-                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
-                    text: controller.host
-                    onTextEdited: controller.host = text
-                    KeyNavigation.tab: portField
+            EditableTextRow {
+                objectName: "mailPortRow"
+                width: parent.width
+                rowIndex: 1
+                title: "Porta"
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: IntValidator { bottom: 1; top: 65535 }
+                text: controller.port
+                onEdited: (text) => controller.port = text
+                onAccepted: controller.save()
+            }
+            Rectangle {
+                width: parent.width
+                height: 50
+                color: SharedGuiStyle.rowColor(2)
+                Label {
+                    id: securityLabel
+                    anchors { left: parent.left; leftMargin: 15; verticalCenter: parent.verticalCenter }
+                    text: "Sicurezza"
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                SegmentedControl {
+                    objectName: "mailSecurity"
+                    anchors { left: securityLabel.right; leftMargin: 12; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                    segments: ["STARTTLS", "SMTPS"]
+                    currentIndex: controller.security
+                    onActivated: (index) => controller.security = index
                 }
             }
-            FieldRow {
-                label: "Porta"
-                TextField {
-                    id: portField
-                    objectName: "mailPortField"
-                    anchors.fill: parent
-                    background: null
-                    font.pixelSize: 15
-                    inputMethodHints: Qt.ImhDigitsOnly
-                    validator: IntValidator { bottom: 1; top: 65535 }
-                    text: controller.port
-                    onTextEdited: controller.port = text
-                    KeyNavigation.tab: startTlsButton
-                }
-            }
-            FieldRow {
-                label: "Sicurezza"
-                Row {
-                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                    spacing: 0
-                    ButtonGroup { id: securityGroup }
-                    Button {
-                        id: startTlsButton
-                        objectName: "securityStartTls"
-                        text: "STARTTLS"
-                        checkable: true
-                        checked: controller.security === 0
-                        ButtonGroup.group: securityGroup
-                        onClicked: controller.security = 0
-                        KeyNavigation.tab: smtpsButton
-                    }
-                    Button {
-                        id: smtpsButton
-                        objectName: "securitySmtps"
-                        text: "SMTPS"
-                        checkable: true
-                        checked: controller.security === 1
-                        ButtonGroup.group: securityGroup
-                        onClicked: controller.security = 1
-                        KeyNavigation.tab: senderField
-                    }
-                }
-            }
-            FieldRow {
-                label: "Mittente"
-                TextField {
-                    id: senderField
-                    objectName: "mailSenderField"
-                    anchors.fill: parent
-                    background: null
-                    font.pixelSize: 15
-                    placeholderText: "nome@esempio.it"
-                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                    text: controller.sender
-                    onTextEdited: controller.sender = text
-                    KeyNavigation.tab: userField
-                }
+            EditableTextRow {
+                objectName: "mailSenderRow"
+                width: parent.width
+                rowIndex: 3
+                title: "Mittente"
+                placeholderText: "nome@esempio.it"
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                text: controller.sender
+                onEdited: (text) => controller.sender = text
+                onAccepted: controller.save()
             }
 
-            Label {
-                x: 15
-                width: parent.width - 30
-                topPadding: 20
-                bottomPadding: 6
-                text: "ACCESSO"
-                font.pixelSize: 13
-                color: "#6d6d72"
+            SectionHeader { width: parent.width; text: "Accesso" }
+            EditableTextRow {
+                objectName: "mailUserRow"
+                width: parent.width
+                rowIndex: 0
+                title: "Utente"
+                placeholderText: "Nessuno (server senza accesso)"
+                inputMethodHints: Qt.ImhNoAutoUppercase
+                text: controller.userName
+                onEdited: (text) => controller.userName = text
+                onAccepted: controller.save()
             }
-            FieldRow {
-                label: "Utente"
-                TextField {
-                    id: userField
-                    objectName: "mailUserField"
-                    anchors.fill: parent
-                    background: null
-                    font.pixelSize: 15
-                    placeholderText: "Nessuno (server senza accesso)"
-                    inputMethodHints: Qt.ImhNoAutoUppercase
-                    text: controller.userName
-                    onTextEdited: controller.userName = text
-                    KeyNavigation.tab: passwordField
-                }
+            EditableTextRow {
+                objectName: "mailPasswordRow"
+                width: parent.width
+                rowIndex: 1
+                title: "Password"
+                echoMode: TextInput.Password
+                placeholderText: controller.passwordPlaceholder
+                text: controller.password
+                onEdited: (text) => controller.password = text
+                onAccepted: controller.save()
             }
-            FieldRow {
-                label: "Password"
-                TextField {
-                    id: passwordField
-                    objectName: "mailPasswordField"
-                    anchors.fill: parent
-                    background: null
-                    font.pixelSize: 15
-                    echoMode: TextInput.Password
-                    placeholderText: controller.passwordPlaceholder
-                    text: controller.password
-                    onTextEdited: controller.password = text
-                    onAccepted: controller.save()
-                    KeyNavigation.tab: hostField
-                }
-            }
-            Label {
+            SectionFooter {
                 objectName: "mailSettingsFooter"
-                x: 15
-                width: parent.width - 30
-                topPadding: 8
+                width: parent.width
                 text: controller.footerText
-                wrapMode: Text.Wrap
-                font.pixelSize: 13
-                color: "#6d6d72"
             }
             Item { width: 1; height: 20 }
             Button {
@@ -198,6 +128,7 @@ NavigationPage {
                 visible: controller.host !== "" || controller.passwordStored
                 onClicked: controller.removeAccount()
             }
+            Item { width: 1; height: 20 }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "NetworkActivity.h"
 
+#include "core/NetworkAccess.h"
+
 #include <QCoreApplication>
 #include <QJSEngine>
 
@@ -7,6 +9,20 @@ NetworkActivity *NetworkActivity::instance()
 {
     static NetworkActivity *activity = new NetworkActivity(QCoreApplication::instance());
     return activity;
+}
+
+NetworkActivity::NetworkActivity(QObject *parent)
+    : QObject(parent), m_network(NetworkAccess::runningRequests())
+{
+    NetworkAccess::setRunningRequestsObserver([this](int running) {
+        m_network = running;
+        emit runningChanged();
+    });
+}
+
+NetworkActivity::~NetworkActivity()
+{
+    NetworkAccess::setRunningRequestsObserver({});
 }
 
 NetworkActivity *NetworkActivity::create(QQmlEngine *, QJSEngine *)

@@ -6,9 +6,10 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Whether network requests of the screens are running: the navigation bar shows a spinner while
-// one is. A view model holds a NetworkActivity::Request for each request it started; the
-// spinner runs while at least one is held. In QML the singleton NetworkActivity.
+// Whether network requests are running: the navigation bar shows a spinner while one is. Every
+// request sent through NetworkAccess counts by itself; work that waits on something else (a
+// page in a web view) holds a NetworkActivity::Request meanwhile. In QML the singleton
+// NetworkActivity.
 class NetworkActivity : public QObject
 {
     Q_OBJECT
@@ -19,9 +20,10 @@ class NetworkActivity : public QObject
 public:
     static NetworkActivity *instance();
     static NetworkActivity *create(QQmlEngine *, QJSEngine *);
+    ~NetworkActivity() override;
 
-    bool running() const { return m_count > 0; }
-    int count() const { return m_count; }
+    bool running() const { return count() > 0; }
+    int count() const { return m_count + m_network; }
 
     // One running request: counts from its making until it is reset or destroyed.
     class Request
@@ -45,8 +47,9 @@ signals:
     void runningChanged();
 
 private:
-    explicit NetworkActivity(QObject *parent) : QObject(parent) {}
+    explicit NetworkActivity(QObject *parent);
     void add(int delta);
 
-    int m_count = 0;
+    int m_count = 0;   // held Requests
+    int m_network = 0; // NetworkAccess requests
 };

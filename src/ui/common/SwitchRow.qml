@@ -57,6 +57,8 @@ Control {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             focusPolicy: Qt.StrongFocus
             enabled: row.enabled
+            // On: filled with the bar colour.
+            palette.dark: SharedGuiStyle.navigationBarColor
             onToggled: row.switched(toggle.checked)
             Keys.onReturnPressed: row.flip()
             Keys.onEnterPressed: row.flip()

@@ -4,6 +4,7 @@
 
 #include "core/Logging.h"
 #include "core/StartupOptions.h"
+#include "ui/tax/CaptchaViewController.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     }
 
     QtWebEngineQuick::initialize(); // must precede the application object
+    CaptchaViewController::setWebViewAvailable(true);
     QApplication app(argc, argv);    // the charts need a QApplication
     QApplication::setApplicationName(QStringLiteral("motorina"));
     QApplication::setOrganizationName(QStringLiteral("motorina"));

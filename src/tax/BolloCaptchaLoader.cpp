@@ -25,6 +25,13 @@ void BolloCaptchaLoader::load()
     start(Step::FormPage, HttpBolloInfoGetterByPlate::formPageUrl());
 }
 
+void BolloCaptchaLoader::loadImage()
+{
+    cancel();
+    m_deadline = QDeadlineTimer(NetworkTimeouts::current().requestLimit);
+    start(Step::Captcha, HttpBolloInfoGetterByPlate::captchaUrl());
+}
+
 void BolloCaptchaLoader::cancel()
 {
     m_exchange.cancel();

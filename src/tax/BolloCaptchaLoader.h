@@ -20,6 +20,9 @@ public:
 
     // Starts loading; a running load is started over.
     void load();
+    // Loads only the image check, in the session a web view's form page started (its cookies
+    // are in the shared jar); a running load is started over.
+    void loadImage();
     void cancel();
     bool isRunning() const { return m_exchange.isRunning(); }
 

@@ -135,6 +135,7 @@ Page {
                     visible: page.rightButtonText !== ""
                     text: page.rightButtonText
                     color: "white"
+                    opacity: rightButton.enabled ? 1.0 : 0.4
                     font.pixelSize: 15
                 }
             }

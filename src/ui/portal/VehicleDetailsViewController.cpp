@@ -144,7 +144,7 @@ void VehicleDetailsViewController::selectLink(int index)
         } else {
             qCInfo(lcUi, "Action = compute");
             m_guessedCategory = 0;
-            openFirst({kTaxLookup, kTaxList}, {{"plate", plate}, {"plateFixed", true}});
+            openFirst({kTaxLookup, kTaxList}, {{"fixedPlate", plate}});
         }
     } else if (index == 1) {
         openFirst({kCostList, kCostVehicles}, {{"licensePlate", plate}});

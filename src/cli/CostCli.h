@@ -5,6 +5,7 @@
 
 #include "cli/CliCommand.h"
 
+#include "core/LocalTime.h"
 #include "store/DbManager.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ inline bool readDecimal(QString text, double *value)
 
 inline QString localDateTime(double seconds, const QString &format)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0))).toLocalTime().toString(format);
+    return LocalTime::fromSeconds(seconds).toString(format);
 }
 
 } // namespace CostCli

@@ -54,13 +54,15 @@ int addCost(CliContext &ctx)
     if (!category)
         return ctx.fail(QStringLiteral("Categoria inesistente: %1").arg(categoryId), 2);
     DbManager *db = DbManager::instance();
-    MaintenanceTask task = db->newMaintenanceTaskForVehicle(plate);
+    // Only the defaults that the options leave are read: the last price per litre.
+    MaintenanceTask task;
+    task._id = 0;
+    task.vehiclePlate = plate;
     CostLog::setCategory(task, *category);
     task.kms = kms;
     task._date = double(QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch()) / 1000.0;
     task.cost = cost;
-    if (hasPrice)
-        task.costPerUnit = price;
+    task.costPerUnit = hasPrice ? price : double(db->getDefaultFuelCost());
     task.isFull = full;
     task.notes = hasNotes ? notes : QString();
 
@@ -75,6 +77,27 @@ int addCost(CliContext &ctx)
     return 0;
 }
 
+// One cost of the list as a JSON object.
+QJsonObject jsonListElement(const MaintenanceTask &t)
+{
+    return QJsonObject{{"id", t._id.value_or(0)},
+                       {"category", t.taskTypeName},
+                       {"icon", t.taskTypeIcon},
+                       {"km", t.kms.value_or(0)},
+                       {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                       {"cost", t.cost.value_or(0)},
+                       {"costPerUnit", t.costPerUnit.value_or(0)},
+                       {"isFull", t.isFull.value_or(false)}};
+}
+
+// The elements of `array` as QJsonDocument writes them inside the whole array: the document's
+// text without its "[\n" and "\n]\n".
+QByteArray jsonArrayContent(const QJsonArray &array)
+{
+    const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return text.mid(2, text.size() - 5);
+}
+
 int listCosts(CliContext &ctx)
 {
     QStringList rest;
@@ -82,25 +105,36 @@ int listCosts(CliContext &ctx)
     if (!takePositional(ctx, 1, &rest, &status) || !openStore(ctx, &status))
         return status;
     const QString plate = plateArgument(rest.first());
-    const QList<MaintenanceTask> tasks = DbManager::instance()->getMaintenanceTasksForVehicle(plate);
+    DbManager *db = DbManager::instance();
     if (ctx.json) {
-        QJsonArray array;
-        for (const MaintenanceTask &t : tasks) {
-            array.append(QJsonObject{{"id", t._id.value_or(0)},
-                                     {"category", t.taskTypeName},
-                                     {"icon", t.taskTypeIcon},
-                                     {"km", t.kms.value_or(0)},
-                                     {"date", localDateTime(t._date.value_or(0), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-                                     {"cost", t.cost.value_or(0)},
-                                     {"costPerUnit", t.costPerUnit.value_or(0)},
-                                     {"isFull", t.isFull.value_or(false)}});
-        }
-        ctx.printJson(QJsonDocument(array));
+        // Written in chunks of rows: the same text as one QJsonDocument of the whole array,
+        // without holding it.
+        constexpr qsizetype kChunkRows = 256;
+        QJsonArray chunk;
+        bool first = true;
+        ctx.out << "[\n";
+        const auto writeChunk = [&] {
+            if (chunk.isEmpty())
+                return;
+            if (!first)
+                ctx.out << ",\n";
+            first = false;
+            ctx.out << jsonArrayContent(chunk);
+            chunk = QJsonArray();
+        };
+        db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+            chunk.append(jsonListElement(t));
+            if (chunk.size() == kChunkRows)
+                writeChunk();
+        });
+        writeChunk();
+        ctx.out << (first ? "]\n" : "\n]\n");
+        ctx.out.flush();
         return 0;
     }
-    if (tasks.isEmpty())
-        ctx.out << "Nessun costo per " << plate << Qt::endl;
-    for (const MaintenanceTask &t : tasks) {
+    bool any = false;
+    db->forEachMaintenanceTaskForVehicle(plate, [&](const MaintenanceTask &t) {
+        any = true;
         ctx.out << "#" << t._id.value_or(0) << "  " << t.taskTypeName << "  "
                 << localDateTime(t._date.value_or(0), QStringLiteral("dd/MM/yyyy")) << " - " << t.kms.value_or(0)
                 << "km - " << CostFormat::fixed(t.cost.value_or(0), 2) << "€";
@@ -110,8 +144,11 @@ int listCosts(CliContext &ctx)
             if (t.isFull.value_or(false))
                 ctx.out << " - P";
         }
-        ctx.out << Qt::endl;
-    }
+        ctx.out << '\n';
+    });
+    if (!any)
+        ctx.out << "Nessun costo per " << plate << '\n';
+    ctx.out.flush();
     return 0;
 }
 

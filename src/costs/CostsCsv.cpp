@@ -3,6 +3,7 @@
 #include "core/CsvReader.h"
 #include "costs/CostLog.h"
 #include "records/CostFormat.h"
+#include "core/LocalTime.h"
 #include "store/DbManager.h"
 
 #include <QBuffer>
@@ -47,37 +48,39 @@ QString CostsCsv::header()
     return QStringLiteral("data,categoria,km,costo,prezzo_litro,pieno,note");
 }
 
+namespace {
+
+// One entry as a CSV line with its line end.
+QString exportLine(const MaintenanceTask &task)
+{
+    // Local time with its offset, so that the hour repeated when summer time ends reads back right.
+    const QDateTime when = LocalTime::fromSeconds(task._date.value_or(0));
+    const QStringList fields = {
+        when.toString(Qt::ISODate),
+        task.taskTypeName,
+        QString::number(task.kms.value_or(0)),
+        CostFormat::fixed(task.cost.value_or(0), 2),
+        // No price recorded (stored as a negative number): an empty field.
+        task.costPerUnit.value_or(-1) < 0 ? QString() : CostFormat::fixed(*task.costPerUnit, 3),
+        task.isFull.value_or(false) ? QStringLiteral("1") : QStringLiteral("0"),
+        task.notes,
+    };
+    QStringList line;
+    for (const QString &field : fields)
+        line << quoted(field);
+    return line.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
+} // namespace
+
 QString CostsCsv::exportText(const QString &plate, int *count)
 {
     int written = 0;
-    DbManager *db = DbManager::instance();
-    QList<MaintenanceTask> tasks = db->getMaintenanceTasksForVehicle(plate);
-    std::reverse(tasks.begin(), tasks.end());
     QString text = header() + QLatin1Char('\n');
-    for (const MaintenanceTask &listed : std::as_const(tasks)) {
-        // The list read leaves out the notes.
-        const MaintenanceTask task = db->getMaintenanceTask(listed._id.value_or(0));
-        if (!task._id)
-            continue;
-        // Local time with its offset, so that the hour repeated when summer time ends reads back right.
-        const QDateTime when =
-            QDateTime::fromMSecsSinceEpoch(qint64(std::llround(task._date.value_or(0) * 1000.0))).toLocalTime();
-        const QStringList fields = {
-            when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate),
-            task.taskTypeName,
-            QString::number(task.kms.value_or(0)),
-            CostFormat::fixed(task.cost.value_or(0), 2),
-            // No price recorded (stored as a negative number): an empty field.
-            task.costPerUnit.value_or(-1) < 0 ? QString() : CostFormat::fixed(*task.costPerUnit, 3),
-            task.isFull.value_or(false) ? QStringLiteral("1") : QStringLiteral("0"),
-            task.notes,
-        };
-        QStringList line;
-        for (const QString &field : fields)
-            line << quoted(field);
-        text += line.join(QLatin1Char(',')) + QLatin1Char('\n');
+    DbManager::instance()->forEachMaintenanceTaskForExport(plate, [&](const MaintenanceTask &task) {
+        text += exportLine(task);
         ++written;
-    }
+    });
     if (count)
         *count = written;
     return text;
@@ -86,9 +89,21 @@ QString CostsCsv::exportText(const QString &plate, int *count)
 bool CostsCsv::exportToFile(const QString &plate, const QString &path, QString *error, int *count)
 {
     int written = 0;
-    const QString text = exportText(plate, &written);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    bool ok = file.open(QIODevice::WriteOnly);
+    // Written in blocks, so that the whole text is never held at once.
+    QByteArray block = (header() + QLatin1Char('\n')).toUtf8();
+    constexpr qsizetype kBlockSize = 1 << 16;
+    DbManager::instance()->forEachMaintenanceTaskForExport(plate, [&](const MaintenanceTask &task) {
+        block += exportLine(task).toUtf8();
+        ++written;
+        if (ok && block.size() >= kBlockSize) {
+            ok = file.write(block) == block.size();
+            block.clear();
+        }
+    });
+    ok = ok && file.write(block) == block.size() && file.commit();
+    if (!ok) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString());
         return false;
@@ -218,12 +233,11 @@ int CostsCsv::importFromFile(const QString &plate, const QString &path, QString 
     const bool stored = db->inTransaction("Importing costs", [&] {
         if (!tasks.isEmpty() && !CostLog::ensureVehicle(plate))
             return false;
-        for (MaintenanceTask &task : tasks) {
+        for (MaintenanceTask &task : tasks)
             task.vehiclePlate = plate;
-            if (!db->setMaintenanceTask(task))
-                return false;
-            ++added;
-        }
+        if (!db->insertMaintenanceTasks(tasks))
+            return false;
+        added = int(tasks.size());
         return true;
     });
     if (!stored) {

@@ -42,6 +42,24 @@ MaintenanceTaskType taskTypeFromRow(const SqlStatement &row)
     return type;
 }
 
+// The entry columns "vmt.Id, mtt.Name, mtt.Id, vmt.Kms, vmt.Date, vmt.Cost, vmt.Notes,
+// mtt.ImageFilename, vmt.CostPerUnit, vmt.IsFull".
+MaintenanceTask taskFromRow(const SqlStatement &query)
+{
+    MaintenanceTask task;
+    task._id = int(query.integer(0));
+    task.taskTypeName = query.text(1);
+    task.taskTypeId = int(query.integer(2));
+    task.kms = query.integer(3);
+    task._date = query.real(4);
+    task.cost = query.real(5);
+    task.notes = query.text(6);
+    task.taskTypeIcon = query.text(7);
+    task.costPerUnit = query.real(8);
+    task.isFull = query.integer(9) != 0;
+    return task;
+}
+
 QList<MaintenanceVehicle> readVehicles(SqlStatement &query)
 {
     QList<MaintenanceVehicle> vehicles;
@@ -61,39 +79,88 @@ int monthNumber(const QString &text)
 
 // --- Writes ---
 
-bool DbManager::setMaintenanceTask(const MaintenanceTask &task) const
+namespace {
+
+// The numbers of an entry as the statements write them: costs and prices narrowed to single
+// precision, then with two and three decimals; the date with six.
+struct EntryNumbers {
+    int typeId = 0;
+    qint64 kms = 0;
+    QString date;
+    QString cost;
+    QString costPerUnit;
+    int isFull = 0;
+};
+
+// false when a number is not finite (after the single-precision rounding): it never reaches a
+// statement.
+bool entryNumbers(const MaintenanceTask &task, EntryNumbers *numbers)
 {
-    const int typeId = task.taskTypeId.value_or(0);
-    const qint64 kms = task.kms.value_or(0);
-    const QString date = CostFormat::fixed(task._date.value_or(0), 6);
-    const QString cost = CostFormat::fixed(CostFormat::single(task.cost.value_or(0)), 2);
-    const QString costPerUnit = CostFormat::fixed(CostFormat::single(task.costPerUnit.value_or(0)), 3);
-    const int isFull = task.isFull.value_or(false) ? 1 : 0;
-    // A number that is not finite (after the single-precision rounding) is never written into a
-    // statement.
     if (!std::isfinite(task._date.value_or(0)) || !std::isfinite(CostFormat::single(task.cost.value_or(0)))
         || !std::isfinite(CostFormat::single(task.costPerUnit.value_or(0)))) {
         qCWarning(lcStore, "Cost entry refused: a number is not finite");
         return false;
     }
+    numbers->typeId = task.taskTypeId.value_or(0);
+    numbers->kms = task.kms.value_or(0);
+    numbers->date = CostFormat::fixed(task._date.value_or(0), 6);
+    numbers->cost = CostFormat::fixed(CostFormat::single(task.cost.value_or(0)), 2);
+    numbers->costPerUnit = CostFormat::fixed(CostFormat::single(task.costPerUnit.value_or(0)), 3);
+    numbers->isFull = task.isFull.value_or(false) ? 1 : 0;
+    return true;
+}
+
+} // namespace
+
+bool DbManager::setMaintenanceTask(const MaintenanceTask &task) const
+{
+    EntryNumbers n;
+    if (!entryNumbers(task, &n))
+        return false;
 
     if (task._id.value_or(0) > 0) {
         const QString sql = QStringLiteral("UPDATE VehicleMaintenanceTasks SET MaintenanceTaskTypeId = %1, Kms = %2, "
                                            "Date = %3, Cost = %4, Notes = ?, CostPerUnit = %5, IsFull = %6 WHERE Id = %7")
-                                .arg(typeId)
-                                .arg(kms)
-                                .arg(date, cost, costPerUnit)
-                                .arg(isFull)
+                                .arg(n.typeId)
+                                .arg(n.kms)
+                                .arg(n.date, n.cost, n.costPerUnit)
+                                .arg(n.isFull)
                                 .arg(*task._id);
         return execLogged(sql, kFailure, {task.notes});
     }
     const QString sql = QStringLiteral("INSERT INTO VehicleMaintenanceTasks (PlateNumber, MaintenanceTaskTypeId, Kms, "
                                        "Date, Cost, Notes, CostPerUnit, IsFull) VALUES (?, %1, %2, %3, %4, ?, %5, %6)")
-                            .arg(typeId)
-                            .arg(kms)
-                            .arg(date, cost, costPerUnit)
-                            .arg(isFull);
+                            .arg(n.typeId)
+                            .arg(n.kms)
+                            .arg(n.date, n.cost, n.costPerUnit)
+                            .arg(n.isFull);
     return execLogged(sql, kFailure, {task.vehiclePlate, task.notes});
+}
+
+bool DbManager::insertMaintenanceTasks(const QList<MaintenanceTask> &tasks) const
+{
+    // The insert of setMaintenanceTask, prepared once. The numbers are bound as the texts that
+    // statement writes: the columns' numeric affinity reads them into the same values.
+    SqlStatement insert = prepare(QStringLiteral(
+        "INSERT INTO VehicleMaintenanceTasks (PlateNumber, MaintenanceTaskTypeId, Kms, Date, Cost, Notes, "
+        "CostPerUnit, IsFull) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insert.isValid())
+        return false;
+    for (const MaintenanceTask &task : tasks) {
+        EntryNumbers n;
+        if (!entryNumbers(task, &n))
+            return false;
+        insert.bind(1, task.vehiclePlate).bind(2, n.typeId).bind(3, n.kms).bind(4, n.date).bind(5, n.cost);
+        insert.bind(6, task.notes).bind(7, n.costPerUnit).bind(8, n.isFull);
+        if (!insert.exec()) {
+            QString line = kFailure;
+            line.replace(QStringLiteral("%s"), insert.errorMessage());
+            qCWarning(lcStore).noquote() << line;
+            return false;
+        }
+        insert.reset();
+    }
+    return true;
 }
 
 bool DbManager::createMaintenanceVehicle(const MaintenanceVehicle &vehicle) const
@@ -226,12 +293,19 @@ QList<MaintenanceTaskType> DbManager::getMaintenanceTasksTotalForVehicle(const Q
 
 QList<MaintenanceTask> DbManager::getMaintenanceTasksForVehicle(const QString &plate) const
 {
+    QList<MaintenanceTask> tasks;
+    forEachMaintenanceTaskForVehicle(plate, [&tasks](const MaintenanceTask &task) { tasks.append(task); });
+    return tasks;
+}
+
+void DbManager::forEachMaintenanceTaskForVehicle(const QString &plate,
+                                                 const std::function<void(const MaintenanceTask &)> &row) const
+{
     SqlStatement query = prepare(QStringLiteral(
         "SELECT vmt.Id, mtt.Name as TaskType, vmt.Kms, vmt.Date, vmt.Cost, vmt.Notes,mtt.ImageFilename, "
         "vmt.CostPerUnit, vmt.IsFull FROM VehicleMaintenanceTasks vmt INNER JOIN MaintenanceTaskTypes mtt ON "
         "vmt.MaintenanceTaskTypeId = mtt.Id WHERE vmt.plateNumber = ? COLLATE NOCASE ORDER BY Date DESC"));
     query.bind(1, plate.trimmed());
-    QList<MaintenanceTask> tasks;
     while (query.step()) {
         MaintenanceTask task;
         task._id = int(query.integer(0));
@@ -242,9 +316,23 @@ QList<MaintenanceTask> DbManager::getMaintenanceTasksForVehicle(const QString &p
         task.taskTypeIcon = query.text(6);
         task.costPerUnit = query.real(7);
         task.isFull = query.integer(8) != 0;
-        tasks.append(task);
+        row(task);
     }
-    return tasks;
+}
+
+void DbManager::forEachMaintenanceTaskForExport(const QString &plate,
+                                                const std::function<void(const MaintenanceTask &)> &row) const
+{
+    // The list's rows in the opposite order (date ascending, ties latest first), with the
+    // fields of getMaintenanceTask.
+    SqlStatement query = prepare(QStringLiteral(
+        "SELECT vmt.Id, mtt.Name as TaskTypeName, mtt.Id as TaskTypeId, vmt.Kms, vmt.Date, vmt.Cost, vmt.Notes, "
+        "mtt.ImageFilename, vmt.CostPerUnit, vmt.IsFull FROM VehicleMaintenanceTasks vmt INNER JOIN "
+        "MaintenanceTaskTypes mtt ON vmt.MaintenanceTaskTypeId = mtt.Id WHERE vmt.plateNumber = ? COLLATE NOCASE "
+        "ORDER BY vmt.Date ASC, vmt.Id DESC"));
+    query.bind(1, plate.trimmed());
+    while (query.step())
+        row(taskFromRow(query));
 }
 
 MaintenanceTask DbManager::getMaintenanceTask(int taskId) const
@@ -256,18 +344,8 @@ MaintenanceTask DbManager::getMaintenanceTask(int taskId) const
                        "ORDER BY Date DESC")
             .arg(taskId));
     MaintenanceTask task;
-    while (query.step()) {
-        task._id = int(query.integer(0));
-        task.taskTypeName = query.text(1);
-        task.taskTypeId = int(query.integer(2));
-        task.kms = query.integer(3);
-        task._date = query.real(4);
-        task.cost = query.real(5);
-        task.notes = query.text(6);
-        task.taskTypeIcon = query.text(7);
-        task.costPerUnit = query.real(8);
-        task.isFull = query.integer(9) != 0;
-    }
+    while (query.step())
+        task = taskFromRow(query);
     return task;
 }
 

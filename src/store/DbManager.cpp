@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 
 #include <sqlite3.h>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The query plans of the prepared statements (debug level, off unless asked for).
+Q_LOGGING_CATEGORY(lcStorePlan, "motorina.store.plan", QtInfoMsg)
 
 // How long a write waits for another connection's write to end.
 int g_busyTimeoutMs = 5000;
@@ -162,6 +166,9 @@ bool DbManager::connect(bool readOnly)
     // The fixed statements write some text literals in double quotes.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    // A vehicle's rows read in date order lie all over the table: a page cache of 32 MiB (used
+    // only as far as the reads need it) keeps each page read once instead of once per row.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -189,6 +196,36 @@ void DbManager::refuseDamagedFile()
                                  "Conservarlo per un eventuale recupero, oppure spostarlo altrove per ripartire "
                                  "con dati nuovi.")
                       .arg(m_path);
+}
+
+void DbManager::createIndexes()
+{
+    // "IF NOT EXISTS": a file that has them is left as it is, and an older release reads and
+    // writes a file with them. Each index keeps the row order of the statements it serves: the
+    // lists order by date with ties in insertion order (the Id column, descending in the index,
+    // gives that order when read backwards), and the per-plate sums and groups read their rows
+    // in insertion order as a scan of the table does.
+    execLogged(QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS CostsByPlate ON VehicleMaintenanceTasks(PlateNumber);"
+                   "CREATE INDEX IF NOT EXISTS CostsByPlateNoCaseAndDate "
+                   "ON VehicleMaintenanceTasks(PlateNumber COLLATE NOCASE, Date, Id DESC);"
+                   "CREATE INDEX IF NOT EXISTS CostsByDate ON VehicleMaintenanceTasks(Date, Id DESC);"
+                   "CREATE INDEX IF NOT EXISTS ExpirationsByPlate ON Expirations(PlateNumberIfBolloOrRevision);"
+                   "CREATE INDEX IF NOT EXISTS ExpirationsByState ON Expirations(IsFinished);"
+                   "CREATE INDEX IF NOT EXISTS TaxRecordsByPlate ON InfoBolloByPlate(PlateNumber);"),
+               QStringLiteral("Could not create the indexes: %s"));
+}
+
+SqlStatement DbManager::prepare(const QString &sql) const
+{
+    if (lcStorePlan().isDebugEnabled() && m_db) {
+        SqlStatement plan(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        QStringList steps;
+        while (plan.step())
+            steps << plan.text(3);
+        qCDebug(lcStorePlan).noquote() << QStringLiteral("%1\n    %2").arg(sql, steps.join(QStringLiteral("\n    ")));
+    }
+    return SqlStatement(m_db, sql);
 }
 
 void DbManager::createDefaultDbIfNotPresent()
@@ -346,6 +383,7 @@ bool DbManager::checkVersions()
         if (step == 5)
             break;
     }
+    createIndexes();
     if (vacuum)
         execLogged(QStringLiteral("VACUUM;"), QStringLiteral("Update to v3.5: Failed to VACCUM. Error details: %s"));
     return true;

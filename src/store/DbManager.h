@@ -57,8 +57,10 @@ public:
 
     // --- Statement execution (used by every store section) ---
 
-    // Prepares one read (see SqlStatement for the logging of preparation failures).
-    SqlStatement prepare(const QString &sql) const { return SqlStatement(m_db, sql); }
+    // Prepares one read (see SqlStatement for the logging of preparation failures). With the
+    // logging category "motorina.store.plan" at debug level, each statement's query plan is
+    // logged as it is prepared (the benchmark shows them).
+    SqlStatement prepare(const QString &sql) const;
 
     // Executes a batch of statements separated by ';', stopping at the first failing one.
     // `params` are bound in order to the '?' parameters of the batch's statements. On failure
@@ -202,6 +204,9 @@ public:
     QStringList getAllStoredPlatesInBolloData() const;
     // These two upper-case the plate first; a record only when exactly one row holds the plate.
     std::optional<BolloByPlatePageData> getBolloInfoByPlate(const QString &plate) const;
+    // Every row in insertion order, as getBolloInfoByPlate reads one; *plateIsNull (when given)
+    // gets, row by row, whether the stored plate is NULL.
+    QList<BolloByPlatePageData> getAllBolloInfos(QList<bool> *plateIsNull = nullptr) const;
     std::optional<QString> getVehicleCategorByPlate(const QString &plate) const;
     // Seconds since 1970 of the row's last write, when exactly one row holds the plate.
     std::optional<double> getLastUpdateDateForBolloInfoForPlate(const QString &plate) const;
@@ -215,6 +220,9 @@ public:
     // Writes; true on success. Costs and prices are narrowed to single precision and rounded
     // by the statement's format (cost two decimals, price per litre three).
     bool setMaintenanceTask(const MaintenanceTask &task) const; // update when _id > 0, else insert
+    // Inserts every entry (ids ignored) with the values setMaintenanceTask would store, through
+    // one prepared statement; stops at the first failure (the caller's transaction undoes it).
+    bool insertMaintenanceTasks(const QList<MaintenanceTask> &tasks) const;
     bool createMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
     bool updateMaintenanceVehicle(const MaintenanceVehicle &vehicle) const;
     bool deleteMaintenanceTask(int taskId) const;
@@ -230,6 +238,13 @@ public:
     std::optional<MaintenanceTaskType> getDefaultTaskType() const; // nothing without a database
     QList<MaintenanceTaskType> getMaintenanceTasksTotalForVehicle(const QString &plate) const;
     QList<MaintenanceTask> getMaintenanceTasksForVehicle(const QString &plate) const; // newest first
+    // The same rows handed one at a time, without holding the list.
+    void forEachMaintenanceTaskForVehicle(const QString &plate,
+                                          const std::function<void(const MaintenanceTask &)> &row) const;
+    // The rows of the CSV export, oldest first (the reverse of the list's order) with their notes,
+    // in one pass of one statement.
+    void forEachMaintenanceTaskForExport(const QString &plate,
+                                         const std::function<void(const MaintenanceTask &)> &row) const;
     MaintenanceTask getMaintenanceTask(int taskId) const; // all fields absent when missing
     // A new entry for `plate` with the editor's defaults: no id, cost 0, now, the highest
     // odometer reading of the plate, the last price per litre, not full, the first category.
@@ -253,6 +268,8 @@ private:
     bool giveUpOpening(const QString &error);
     bool openNewerVersionReadOnly(const QString &version);
     void createDefaultDbIfNotPresent();
+    // The indexes of the per-plate and per-date reads, made when missing.
+    void createIndexes();
     // The rewrite of updateExpirationWithId(int, const Expiration &) without its notification
     // (the rebuild posts its own at the end).
     bool writeExpirationData(int identifier, const Expiration &newData);

@@ -8,6 +8,7 @@
 #include "records/DriverRecords.h"
 #include "records/BolloByPlatePageData.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
@@ -51,6 +52,64 @@ QString dayText(const QDateTime &date)
 {
     return date.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
+
+// The tax deadlines of every plate (completed or not) as the statement of getBolloExpirationLike
+// selects them, read in one pass and kept in step with the rebuild's writes.
+class TaxDeadlineIndex
+{
+public:
+    explicit TaxDeadlineIndex(const DbManager &db)
+    {
+        SqlStatement query = db.prepare(QStringLiteral(
+            "SELECT Date,Id,PlateNumberIfBolloOrRevision FROM Expirations WHERE Description Like ? "
+            "AND PlateNumberIfBolloOrRevision IS NOT NULL"));
+        query.bind(1, QStringLiteral("%") + kBolloDescription + QStringLiteral("%"));
+        while (query.step()) {
+            const QString plate = query.text(2);
+            QList<qint64> &dates = m_datesByPlate[plate];
+            m_rows.insert(query.integer(1), {plate, dates.size()});
+            dates.append(qRound64(query.real(0) * 1000.0));
+        }
+    }
+
+    // The row `identifier` was given the date `when`.
+    void moved(qint64 identifier, const QDateTime &when)
+    {
+        const auto row = m_rows.constFind(identifier);
+        if (row != m_rows.constEnd())
+            m_datesByPlate[row->first][row->second] = when.toMSecsSinceEpoch();
+    }
+
+    // Stores a tax deadline and keeps it.
+    bool store(DbManager &db, const Expiration &expiration)
+    {
+        if (!db.storeBolloExpiration(expiration))
+            return false;
+        m_datesByPlate[expiration.plate()].append(expiration.when().toMSecsSinceEpoch());
+        return true;
+    }
+
+    // Whether getBolloExpirationLike would find a row (the same window, the same comparisons).
+    bool hasLike(const Expiration &expiration, int validityMonths, int daysEpsilon) const
+    {
+        const QDateTime target = expiration.when().toLocalTime().addMonths(validityMonths);
+        const QDateTime lower = target.addDays(-daysEpsilon);
+        const QDateTime upper = target.addDays(daysEpsilon);
+        const auto dates = m_datesByPlate.constFind(expiration.plate());
+        if (dates == m_datesByPlate.constEnd())
+            return false;
+        for (const qint64 msecs : *dates) {
+            const QDateTime when = QDateTime::fromMSecsSinceEpoch(msecs);
+            if (when > lower && when < upper)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QHash<QString, QList<qint64>> m_datesByPlate;       // plate -> dates in milliseconds
+    QHash<qint64, std::pair<QString, qsizetype>> m_rows; // Id -> plate and place in its list
+};
 
 } // namespace
 
@@ -227,45 +286,67 @@ bool DbManager::updateExpirations()
 
     // 1. Completed automatic deadlines, read once.
     const QList<Expiration> finished = getAllExpirationsNotSetByTheUserAndFinished();
+    // A match needs the same description: each deadline is compared with the completed ones of
+    // its description only, in date order.
+    QHash<QString, QList<qsizetype>> finishedByDescription;
+    for (qsizetype i = 0; i < finished.size(); ++i)
+        finishedByDescription[finished.at(i).description()].append(i);
 
     // 2. Pending automatic deadlines go; they are derived again below.
     ok = removeAllExpirationsNotSetByTheUserAndUnfinished() && ok;
 
-    // 3. Tax deadlines.
-    const QStringList plates = getAllStoredPlatesInBolloData();
-    for (const QString &plate : plates) {
+    // 3. Tax deadlines. The tax records and the tax deadlines of every plate are read once and
+    // matched in memory; the rows this loop writes are kept in step, so that each plate sees
+    // exactly what a query of the table would show at that moment.
+    QList<bool> plateIsNull;
+    const QList<BolloByPlatePageData> records = getAllBolloInfos(&plateIsNull);
+    QHash<QString, QList<qsizetype>> recordsByPlate; // exact stored plate -> rows
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!plateIsNull.at(i))
+            recordsByPlate[records.at(i).plate].append(i);
+    }
+    TaxDeadlineIndex taxDeadlines(*this);
+    for (const BolloByPlatePageData &stored : records) {
+        const QString &plate = stored.plate;
         qCInfo(lcDeadlines, "Storing expiration data for plate %s", qPrintable(plate));
-        const std::optional<BolloByPlatePageData> record = getBolloInfoByPlate(plate);
-        if (!record)
+        // A record only when exactly one row holds the upper-cased plate.
+        const QList<qsizetype> rows = recordsByPlate.value(plate.toUpper());
+        if (rows.size() != 1)
             continue;
-        const std::optional<Expiration> current = prepareExpirationForBolloByPlate(*record);
+        const BolloByPlatePageData &record = records.at(rows.first());
+        const std::optional<Expiration> current = prepareExpirationForBolloByPlate(record);
         if (!current)
             continue;
         bool matched = false;
-        for (const Expiration &old : finished) {
+        for (const qsizetype index : finishedByDescription.value(current->description())) {
+            const Expiration &old = finished.at(index);
             int diff = 0;
             if (!isExpirationEqual(*current, old, kDaysEpsilon, &diff))
                 continue;
             matched = true;
-            if (diff != 0)
-                ok = writeExpirationData(old.identifier(), *current) && ok;
-            const int months = validityMonthsForBollo(record->mesiValidita);
-            if (getBolloExpirationLike(*current, months, kDaysEpsilon) < 1) {
+            if (diff != 0) {
+                const bool written = writeExpirationData(old.identifier(), *current);
+                if (written)
+                    taxDeadlines.moved(old.identifier(), current->when());
+                ok = written && ok;
+            }
+            const int months = validityMonthsForBollo(record.mesiValidita);
+            if (!taxDeadlines.hasLike(*current, months, kDaysEpsilon)) {
                 const QDateTime next = getNextEstimateBolloPaymentDate(current->when(), months);
                 const Expiration estimate(next, current->description(), joined({kBolloAction, dayText(next)}), false,
                                           current->plate(), false, 0);
-                ok = storeBolloExpiration(estimate) && ok;
+                ok = taxDeadlines.store(*this, estimate) && ok;
             }
             break;
         }
         if (!matched)
-            ok = storeBolloExpiration(*current) && ok;
+            ok = taxDeadlines.store(*this, *current) && ok;
     }
 
-    const auto matchesFinished = [&finished](const Expiration &candidate) {
-        for (const Expiration &old : finished) {
+    const auto matchesFinished = [&finished, &finishedByDescription](const Expiration &candidate) {
+        for (const qsizetype index : finishedByDescription.value(candidate.description())) {
             int diff = 0;
-            if (isExpirationEqual(candidate, old, kDaysEpsilon, &diff))
+            if (isExpirationEqual(candidate, finished.at(index), kDaysEpsilon, &diff))
                 return true;
         }
         return false;

@@ -30,6 +30,14 @@ void SqlStatement::finalize()
     m_stmt = nullptr;
 }
 
+void SqlStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
 SqlStatement::SqlStatement(SqlStatement &&other) noexcept
     : m_db(other.m_db), m_stmt(other.m_stmt)
 {

@@ -28,6 +28,8 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
     // Releases the statement early; the object then behaves as a query without rows.
     void finalize();
+    // Makes the statement ready to run again, with its parameters unbound.
+    void reset();
 
     // Parameters are numbered from 1. A null QString binds an empty text (not NULL); bindNull
     // stores NULL.

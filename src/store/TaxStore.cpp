@@ -7,6 +7,30 @@
 
 #include <QDateTime>
 
+namespace {
+
+const QString kRecordColumns = QStringLiteral(
+    "SELECT VehicleType,PlateNumber,Region,Cilindrata,PowerKw,EuroDirective,FuelType,EcoDiesel,PowerCvFiscali,"
+    "CarryingCapacity,CarryingWeight,Weight,AxisCount,Category,PlateDate,Use,Reduction,Expiration,ValidForMonths,"
+    "ToPay,Interests,Sanction,Total, ScadenzaNext");
+
+// One row of kRecordColumns.
+BolloByPlatePageData recordFromRow(const SqlStatement &query)
+{
+    BolloByPlatePageData data;
+    QString *const targets[] = {
+        &data.vehicleType, &data.plate, &data.region, &data.cilindrata, &data.power, &data.euro,
+        &data.fuelType, &data.ecoDiesel, &data.horses, &data.carryingCapacity, &data.carryingWeight,
+        &data.weight, &data.axis, &data.category, &data.immatricolazione, &data.use, &data.reduction,
+        &data.scadenza, &data.mesiValidita, &data.tassaDovuta, &data.interessi, &data.sanzioni, &data.totale,
+        &data.scadenza_next};
+    for (int column = 0; column < BolloByPlatePageData::fieldCount; ++column)
+        *targets[column] = query.text(column);
+    return data;
+}
+
+} // namespace
+
 bool DbManager::storeBolloInfosByPlate(const BolloByPlatePageData &data)
 {
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -58,7 +82,7 @@ bool DbManager::isBolloDataPresentForPlate(const QString &plate) const
 QStringList DbManager::getAllStoredPlatesInBolloData() const
 {
     QStringList plates;
-    SqlStatement query = prepare(QStringLiteral("SELECT PlateNumber FROM InfoBolloByPlate"));
+    SqlStatement query = prepare(QStringLiteral("SELECT PlateNumber FROM InfoBolloByPlate ORDER BY Id"));
     while (query.step())
         plates << query.text(0);
     return plates;
@@ -66,29 +90,30 @@ QStringList DbManager::getAllStoredPlatesInBolloData() const
 
 std::optional<BolloByPlatePageData> DbManager::getBolloInfoByPlate(const QString &plate) const
 {
-    SqlStatement query = prepare(QStringLiteral(
-        "SELECT VehicleType,PlateNumber,Region,Cilindrata,PowerKw,EuroDirective,FuelType,EcoDiesel,PowerCvFiscali,"
-        "CarryingCapacity,CarryingWeight,Weight,AxisCount,Category,PlateDate,Use,Reduction,Expiration,ValidForMonths,"
-        "ToPay,Interests,Sanction,Total, ScadenzaNext FROM InfoBolloByPlate WHERE PlateNumber=?"));
+    SqlStatement query = prepare(kRecordColumns + QStringLiteral(" FROM InfoBolloByPlate WHERE PlateNumber=?"));
     query.bind(1, plate.toUpper());
     std::optional<BolloByPlatePageData> result;
     int rows = 0;
     while (query.step()) {
         ++rows;
-        BolloByPlatePageData data;
-        QString *const targets[] = {
-            &data.vehicleType, &data.plate, &data.region, &data.cilindrata, &data.power, &data.euro,
-            &data.fuelType, &data.ecoDiesel, &data.horses, &data.carryingCapacity, &data.carryingWeight,
-            &data.weight, &data.axis, &data.category, &data.immatricolazione, &data.use, &data.reduction,
-            &data.scadenza, &data.mesiValidita, &data.tassaDovuta, &data.interessi, &data.sanzioni, &data.totale,
-            &data.scadenza_next};
-        for (int column = 0; column < BolloByPlatePageData::fieldCount; ++column)
-            *targets[column] = query.text(column);
-        result = data;
+        result = recordFromRow(query);
     }
     if (rows != 1)
         return std::nullopt;
     return result;
+}
+
+QList<BolloByPlatePageData> DbManager::getAllBolloInfos(QList<bool> *plateIsNull) const
+{
+    SqlStatement query =
+        prepare(kRecordColumns + QStringLiteral(", PlateNumber IS NULL FROM InfoBolloByPlate ORDER BY Id"));
+    QList<BolloByPlatePageData> records;
+    while (query.step()) {
+        records.append(recordFromRow(query));
+        if (plateIsNull)
+            plateIsNull->append(query.integer(BolloByPlatePageData::fieldCount) != 0);
+    }
+    return records;
 }
 
 std::optional<QString> DbManager::getVehicleCategorByPlate(const QString &plate) const

@@ -96,6 +96,10 @@ void writeOlderDatabase(const QString &dataDir, int firstDueStep, const char *ve
     DbManager::instance(); // a current, empty database
     DbManager::resetInstance();
     RawDb raw(dataDir + QStringLiteral("/Guidabook.sqlite3"));
+    // Older releases made no index (and a column with one cannot be dropped).
+    for (const char *index : {"CostsByPlate", "CostsByPlateNoCaseAndDate", "CostsByDate", "ExpirationsByPlate",
+                              "ExpirationsByState", "TaxRecordsByPlate"})
+        raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
     for (const AddedColumn &added : kAddedColumns) {
         if (added.step >= firstDueStep)
             raw.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(added.table, added.column));

@@ -408,6 +408,12 @@ TEST_F(CommonComponentsTest, EmptyStateBusyOverlayAndNetworkSpinner)
             NetworkActivity::Request first;
             NetworkActivity::Request second;
             EXPECT_TRUE(spinner->isVisible());
+            // Both spinners have faded in.
+            for (QQuickItem *turning : {spinner, findItem(overlay, QStringLiteral("busyIndicator"))})
+                EXPECT_TRUE(waitUntil([&] {
+                    auto *drawn = turning->property("contentItem").value<QQuickItem *>();
+                    return drawn && drawn->opacity() >= 1.0;
+                }));
             grab(window.get(), QStringLiteral("componenti-attesa-%1").arg(QLatin1String(size.suffix)));
             first.reset();
             EXPECT_TRUE(spinner->isVisible());

@@ -19,6 +19,8 @@ ItemDelegate {
     property url image: ""
     property int imageSize: 40
     property string accessory: "none"
+    // Another mark at the right (an image), in place of `accessory`.
+    property url accessoryIcon: ""
     property int minimumHeight: 44
     property int titleLines: 3
     property int detailLines: 3
@@ -32,7 +34,8 @@ ItemDelegate {
 
     readonly property bool hasImage: String(image) !== ""
     readonly property bool textCut: titleLabel.truncated || detailLabel.truncated
-    readonly property url accessoryImage: accessory === "disclosure" ? SharedGuiStyle.cellDisclosure
+    readonly property url accessoryImage: String(accessoryIcon) !== "" ? accessoryIcon
+                                        : accessory === "disclosure" ? SharedGuiStyle.cellDisclosure
                                         : accessory === "external" ? SharedGuiStyle.externalWebsiteDisclosure : ""
 
     implicitWidth: 320
@@ -123,7 +126,7 @@ ItemDelegate {
         Item {
             id: accessoryBox
             objectName: "detailRowAccessory"
-            visible: row.accessory !== "none" && row.accessory !== ""
+            visible: (row.accessory !== "none" && row.accessory !== "") || String(row.accessoryIcon) !== ""
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             width: 20
             height: 20
@@ -136,7 +139,7 @@ ItemDelegate {
             CheckMark {
                 objectName: "detailRowCheckMark"
                 anchors.fill: parent
-                visible: row.accessory === "checkmark"
+                visible: row.accessory === "checkmark" && String(row.accessoryIcon) === ""
             }
         }
     }

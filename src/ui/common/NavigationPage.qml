@@ -16,6 +16,8 @@ Page {
     property string leftButtonText: ""
     property bool leftButtonEnabled: true
     property string backButtonText: "‹ Indietro"
+    // The width of the page's column of rows: all of a phone, at most 720 on a wide window.
+    readonly property real columnWidth: Math.min(width, 720)
     // Pressed by Enter / Return when the focused control does not take the key.
     property Item defaultButton: null
     // A pushed screen that covers the tab bar (the shell hides the bar while it is on top).

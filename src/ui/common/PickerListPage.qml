@@ -42,7 +42,7 @@ NavigationPage {
         id: list
         objectName: "pickerList"
         anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-        width: Math.min(parent.width, 720)
+        width: page.columnWidth
         clip: true
         model: page.entries.length
         keyNavigationEnabled: true

@@ -228,9 +228,6 @@ bool XPlateFinder::locate_variant(const XCutVariant &variant, std::vector<cv::Ma
                           variant.constant);
     if (variant.lines_off)
         erase_lines(binary, 40, 60);
-    if (variant.close > 1)
-        cv::morphologyEx(binary, binary, cv::MORPH_CLOSE,
-                         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(variant.close, variant.close)));
     if (variant.row_cut && config.is_square())
         cut_rows(binary);
 

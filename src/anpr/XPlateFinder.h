@@ -15,10 +15,9 @@ struct XCutVariant {
     double constant = 15.0;  // adaptive threshold constant
     bool equalise = false;   // local histogram equalisation of the brightness image first
     bool lines_off = false;  // stroke runs longer than a character can be are erased
-    int close = 0;           // square kernel size of a closing of the stroke image (0: none)
     bool row_cut = false;    // two-row plates: the rows are cut apart at the row profile's valley
     bool split_wide = false; // blobs too wide for one character are split at column-profile minima
-    bool join_narrow = false;// two narrow neighbours that together are a character's width join
+    bool join_narrow = false; // two narrow neighbours that together are a character's width join
 };
 
 // Finds the characters of a plate in a colour crop and returns them straightened, scaled to 20 x 35

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import Motorina.Style
+import Motorina.Common
+import Motorina.Deadlines
+
+// Deadlines tab: pending or completed deadlines with their urgency bands, the row that adds a
+// deadline, the update of every stale profile, the mail of the list.
+NavigationPage {
+    id: page
+    navigationTitle: controller.title
+    rightButtonIcon: controller.updatingInformations ? "" : SharedGuiStyle.imageUrl("Reader-Email_white.png")
+    rightButtonText: controller.updatingInformations ? "Annulla" : ""
+    // The shell keeps the tab bar locked while every profile is being updated.
+    readonly property bool locksTabBar: controller.updatingInformations
+    onRightButtonClicked: controller.updatingInformations ? controller.cancelButtonAction() : controller.sendButtonAction()
+
+    ScadenzeViewModel {
+        id: controller
+        onOpenNewExpiration: (expirationId) => page.push("NewExpirationViewController.qml", { "expirationId": expirationId })
+        onOpenExpirationActions: (expirationId) => page.push("ExpirationActionsViewController.qml", { "expirationId": expirationId })
+        onOpenMailComposer: (properties) => {
+            const composer = "qrc:/qml/ui/common/MailComposerPage.qml"
+            if (!page.push(composer, properties))
+                unavailable.show("Impossibile inviare e-mail", "Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono account di posta configurati sul telefono.")
+        }
+        onDialogChanged: page.showDialog()
+    }
+
+    function push(url, properties) {
+        if (!page.StackView.view)
+            return false
+        const component = Qt.createComponent(Qt.resolvedUrl(url))
+        if (component.status !== Component.Ready)
+            return false
+        properties.hidesBottomBarWhenPushed = true
+        page.StackView.view.push(component, properties)
+        return true
+    }
+    function showDialog() {
+        const d = controller.dialog
+        if (d.title !== undefined && !question.opened)
+            question.show(d.title, d.message, d.buttons)
+    }
+
+    onAppeared: {
+        controller.viewDidAppear()
+        list.forceActiveFocus()
+    }
+    onShownToUserChanged: if (!page.shownToUser) controller.viewDidDisappear()
+
+    QuestionDialog {
+        id: question
+        onAnswered: (index) => controller.answerDialog(index)
+        onClosed: Qt.callLater(page.showDialog)
+    }
+    AlertDialog { id: unavailable }
+
+    // The segments of the list and the edit switch.
+    Rectangle {
+        id: toolbar
+        objectName: "deadlineToolbar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: controller.updatingInformations ? 0 : 44
+        visible: !controller.updatingInformations
+        color: "#ececec"
+        Button {
+            id: editButton
+            objectName: "editButton"
+            anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+            text: controller.editButtonText
+            flat: true
+            onClicked: controller.toggleEditing()
+        }
+        Row {
+            anchors { left: editButton.right; leftMargin: 6; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+            height: 30
+            Repeater {
+                model: [controller.pendingSegmentText, controller.completedSegmentText]
+                delegate: AbstractButton {
+                    id: segmentButton
+                    required property string modelData
+                    required property int index
+                    objectName: "segment" + index
+                    width: Math.min(150, (parent.width) / 2)
+                    height: 30
+                    checked: controller.segment === index
+                    onClicked: controller.segment = index
+                    background: Rectangle {
+                        color: segmentButton.checked ? SharedGuiStyle.navigationBarColor : "white"
+                        border.color: SharedGuiStyle.navigationBarColor
+                        radius: 4
+                    }
+                    contentItem: Label {
+                        text: segmentButton.modelData
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: segmentButton.checked ? "white" : SharedGuiStyle.navigationBarColor
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    // The list's rows use this page's ids (see ViolationsViewController.qml for why).
+    // qmllint disable unqualified
+    ListView {
+        id: list
+        objectName: "expirationList"
+        anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
+        clip: true
+        currentIndex: -1
+        model: controller.rowModel
+        keyNavigationEnabled: true
+        Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
+        Keys.onDeletePressed: if (controller.editing && list.currentIndex > 0) controller.deleteRow(list.currentIndex)
+
+        delegate: Loader {
+            id: rowLoader
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            sourceComponent: modelData.kind === "deadline" ? deadlineRow
+                           : modelData.kind === "progress" ? progressRow : addRow
+        }
+
+        footer: Label {
+            objectName: "emptyText"
+            width: list.width
+            height: text === "" ? 0 : 80
+            visible: text !== ""
+            text: controller.emptyText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: "#6d6d72"
+            font.pixelSize: 15
+        }
+    }
+
+    Component {
+        id: addRow
+        Column {
+            ListRow {
+                objectName: "newExpirationRow"
+                width: parent.width
+                height: 60
+                rowIndex: 1
+                title: parent.parent.modelData.title
+                detail: parent.parent.modelData.detail
+                image: SharedGuiStyle.imageUrl(parent.parent.modelData.image)
+                accessory: SharedGuiStyle.cellDisclosure
+                selected: list.currentIndex === 0 && list.activeFocus
+                onClicked: controller.selectRow(0)
+            }
+            Label {
+                objectName: "deadlineFooter"
+                width: parent.width
+                height: 45
+                text: controller.footerText
+                color: "#4c4c4c"
+                font.pixelSize: 11
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+    Component {
+        id: deadlineRow
+        Item {
+            readonly property int rowIndex: parent.index
+            height: 130 + 8
+            ExpirationCell {
+                id: cellItem
+                objectName: "expirationCell"
+                y: 8
+                x: deleteButton.visible ? 44 : 0
+                width: parent.width - x
+                cellData: parent.parent.modelData
+                rowIndex: parent.rowIndex
+                editing: controller.editing
+                selected: list.currentIndex === parent.rowIndex && list.activeFocus
+                onClicked: controller.selectRow(parent.rowIndex)
+            }
+            RoundButton {
+                id: deleteButton
+                objectName: "deleteButton"
+                visible: controller.editing && cellItem.cellData.setByUser === true
+                anchors { left: parent.left; leftMargin: 6; verticalCenter: cellItem.verticalCenter }
+                width: 32; height: 32
+                text: "−"
+                font.bold: true
+                palette.button: "#d0201c"
+                palette.buttonText: "white"
+                onClicked: controller.deleteRow(parent.rowIndex)
+            }
+        }
+    }
+    Component {
+        id: progressRow
+        ListRow {
+            objectName: "progressRow"
+            height: 60
+            rowIndex: parent.index
+            selectable: false
+            title: parent.modelData.title
+            detail: parent.modelData.detail
+            image: SharedGuiStyle.imageUrl(parent.modelData.image)
+            accessory: parent.modelData.accessory === "spinner" ? "" : SharedGuiStyle.imageUrl(parent.modelData.accessory)
+            BusyIndicator {
+                objectName: "progressSpinner"
+                anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                width: 32; height: 32
+                running: visible
+                visible: parent.accessory.toString() === ""
+            }
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -86,6 +86,21 @@ bool waitForDepth(QObject *window, int depth)
     return s && waitUntil([&] { return s->property("depth").toInt() == depth && s->property("busy").toBool() == false; });
 }
 
+namespace {
+// Items made by a Repeater or a Loader have no QObject parent: they are found through the item tree.
+QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *findItem(QObject *root, const QString &objectName)
 {
     QQuickItem *found = nullptr;
@@ -94,6 +109,10 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
             found = item;
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+        if (!found) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            found = findInItemTree(window ? window->contentItem() : qobject_cast<QQuickItem *>(root), objectName);
+        }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));
     return found;

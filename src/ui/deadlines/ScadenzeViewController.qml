@@ -76,11 +76,12 @@ NavigationPage {
             anchors { left: editButton.right; leftMargin: 6; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             height: 30
             Repeater {
-                model: [controller.pendingSegmentText, controller.completedSegmentText]
+                // Two fixed buttons: their texts change with the counts, the buttons stay.
+                model: 2
                 delegate: AbstractButton {
                     id: segmentButton
-                    required property string modelData
                     required property int index
+                    readonly property string label: index === 0 ? controller.pendingSegmentText : controller.completedSegmentText
                     objectName: "segment" + index
                     width: Math.min(150, (parent.width) / 2)
                     height: 30
@@ -92,7 +93,7 @@ NavigationPage {
                         radius: 4
                     }
                     contentItem: Label {
-                        text: segmentButton.modelData
+                        text: segmentButton.label
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: segmentButton.checked ? "white" : SharedGuiStyle.navigationBarColor

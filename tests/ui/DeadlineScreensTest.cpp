@@ -112,6 +112,12 @@ protected:
     {
         DbManager::instance()->checkHasEnteredRodidariFlag();
     }
+    // Every stored profile was last downloaded two days ago.
+    void makeProfilesStale()
+    {
+        const double twoDaysAgo = double(QDateTime::currentSecsSinceEpoch() - 2 * 86400);
+        ASSERT_TRUE(DbManager::instance()->execBatch(QStringLiteral("UPDATE Users SET LastUpdateDate = %1").arg(twoDaysAgo, 0, 'f', 0)));
+    }
 
     // The question or alert on screen: its texts, then a click on its button `button`.
     QStringList answerDialog(QObject *window, int button)
@@ -121,6 +127,8 @@ protected:
             return {};
         QQuickItem *message = findItem(window, QStringLiteral("questionMessage"));
         QStringList texts{message ? message->property("text").toString() : QString()};
+        // The buttons' row lays out its new labels first.
+        dialogButton->parentItem()->ensurePolished();
         click(dialogButton);
         QCoreApplication::processEvents();
         return texts;
@@ -132,14 +140,13 @@ protected:
     }
     bool alertShows(QObject *window, const QString &text)
     {
-        return waitUntil([&] {
-            auto *message = window->findChild<QQuickItem *>(QStringLiteral("alertMessage"));
-            return message && message->isVisible() && message->property("text").toString() == text;
-        });
+        // The alert of the screen on top (every screen has its own).
+        QQuickItem *message = findItem(screentest::currentScreen(window), QStringLiteral("alertMessage"));
+        return message && waitUntil([&] { return message->isVisible() && message->property("text").toString() == text; });
     }
     void closeAlert(QObject *window)
     {
-        QQuickItem *ok = findItem(window, QStringLiteral("alertButton"));
+        QQuickItem *ok = findItem(screentest::currentScreen(window), QStringLiteral("alertButton"));
         ASSERT_TRUE(ok);
         click(ok);
         waitUntil([&] { return !ok->isVisible(); });
@@ -356,7 +363,7 @@ TEST_F(DeadlineScreensTest, OwnDeadlineIsAddedEditedAndDeletedByClicksAndTheCale
     clickRow(window.get(), 0);
     ASSERT_TRUE(screentest::waitForDepth(window.get(), 2));
     QQuickItem *screen = screentest::currentScreen(window.get());
-    EXPECT_EQ(screen->property("navigationTitle").toString(), QStringLiteral("Nuova Scadenza"));
+    ASSERT_EQ(screen->property("navigationTitle").toString(), QStringLiteral("Nuova Scadenza"));
     QQuickItem *save = findItem(screen, QStringLiteral("saveButton"));
     ASSERT_TRUE(save);
     click(save);
@@ -572,9 +579,10 @@ TEST_F(DeadlineScreensTest, UpdateOfEveryStaleProfileReportsEachOutcome)
     portal.setOverview(readFixtureFile(QStringLiteral(PORTAL_FIXTURES_DIR), QStringLiteral("overview_full.html")));
     portal.setStatement(readFixtureFile(QStringLiteral(PORTAL_FIXTURES_DIR), QStringLiteral("history_full.html")));
     DbManager *db = DbManager::instance();
-    // Never downloaded, so both are stale; the first has a password the portal refuses.
+    // Both stale; the first has a password the portal refuses.
     ASSERT_TRUE(db->storeUserWithName(QStringLiteral("anna.bianchi"), QStringLiteral("sbagliata"), 0));
     ASSERT_TRUE(db->storeUserWithName(QStringLiteral("mario.rossi"), QStringLiteral("segreto"), 0));
+    makeProfilesStale();
 
     auto window = showInWindow(kListPage, QString(), QStringLiteral("{}"), 390, 780);
     ASSERT_TRUE(waitUntil([&] { return dialogOpen(window.get()); }));
@@ -601,7 +609,7 @@ TEST_F(DeadlineScreensTest, UpdateOfEveryStaleProfileReportsEachOutcome)
         return dialogOpen(window.get());
     }, std::chrono::milliseconds(15000)));
     EXPECT_EQ(details.value(0), QStringLiteral("Errore di accesso"));
-    EXPECT_EQ(db->getLastUpdateDateForUser(QStringLiteral("anna.bianchi")), std::nullopt);
+    EXPECT_TRUE(DriverInfoManager::instance()->needDataUpdateForUser(QStringLiteral("anna.bianchi")));
     ASSERT_TRUE(db->getLastUpdateDateForUser(QStringLiteral("mario.rossi")));
     EXPECT_FALSE(DriverInfoManager::instance()->needDataUpdateForUser(QStringLiteral("mario.rossi")));
     grab(window.get(), QStringLiteral("deadlines_update_partial_failure"));
@@ -620,13 +628,14 @@ TEST_F(DeadlineScreensTest, NoToTheQuestionShowsTheListAndAsksAgainNextTime)
     confirmFirstUse();
     addOwn(QStringLiteral("Bollo camper"), 15);
     ASSERT_TRUE(DbManager::instance()->storeUserWithName(QStringLiteral("mario.rossi"), QStringLiteral("segreto"), 0));
+    makeProfilesStale();
     for (int visit = 0; visit < 2; ++visit) {
         auto window = showInWindow(kListPage);
         ASSERT_TRUE(waitUntil([&] { return dialogOpen(window.get()); }));
         EXPECT_EQ(rowCount(window.get()), 0) << "the list waits for the answer";
         answerDialog(window.get(), 0); // "No"
         EXPECT_TRUE(waitUntil([&] { return rowCount(window.get()) == 2; }));
-        EXPECT_FALSE(dialogOpen(window.get()));
+        EXPECT_TRUE(waitUntil([&] { return !dialogOpen(window.get()); }));
     }
 }
 

@@ -46,13 +46,14 @@ Dialog {
             id: buttonRow
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 8
+            // Up to three buttons, made once: the labels change with each question.
             Repeater {
-                model: question.buttons
+                model: 3
                 delegate: Button {
-                    required property string modelData
                     required property int index
                     objectName: "dialogButton" + index
-                    text: modelData
+                    visible: index < question.buttons.length
+                    text: question.buttons[index] || ""
                     highlighted: index === question.buttons.length - 1
                     onClicked: question.choose(index)
                 }

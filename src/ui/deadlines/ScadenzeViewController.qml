@@ -124,6 +124,7 @@ NavigationPage {
             required property var modelData
             required property int index
             width: ListView.view.width
+            height: item ? item.height : 0
             sourceComponent: modelData.kind === "deadline" ? deadlineRow
                            : modelData.kind === "progress" ? progressRow : addRow
         }
@@ -144,6 +145,7 @@ NavigationPage {
     Component {
         id: addRow
         Column {
+            height: 60 + 45
             ListRow {
                 objectName: "newExpirationRow"
                 width: parent.width

@@ -23,9 +23,10 @@ ItemDelegate {
     background: Rectangle {
         color: cell.selected || cell.pressed ? "#d9d9d9" : SharedGuiStyle.rowColor(cell.rowIndex)
         Image {
-            anchors.fill: parent
+            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+            width: height
             source: SharedGuiStyle.imageUrl("clock_bg.png")
-            fillMode: Image.PreserveAspectCrop
+            fillMode: Image.PreserveAspectFit
             opacity: 0.35
         }
         Rectangle {

@@ -144,7 +144,8 @@ TEST(DeadlineBadge, NotifyAnnouncesEachUrgentDeadlineOnceForItsDate)
     if (bus == QLatin1String("none")) {
         const CliResult r = notify();
         EXPECT_EQ(r.exitCode, 4);
-        EXPECT_TRUE(r.err.contains("Nessun servizio di notifica disponibile")) << r.err.constData();
+        EXPECT_TRUE(r.json().object().value("errore").toString().startsWith("Nessun servizio di notifica disponibile"))
+            << r.out.constData();
         // Nothing is remembered as announced: the next run with a desktop sends them.
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Promemoria scadenze.json"))));
         return;

@@ -13,6 +13,7 @@
 #include "platform/DeadlineBadge.h"
 #include "platform/DeadlineCalendarFeed.h"
 #include "platform/DesktopOpener.h"
+#include "platform/MailAvailability.h"
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "ui/common/EmailHelper.h"
@@ -567,6 +568,41 @@ TEST_F(DeadlineScreensTest, MailOfTheListColoursEachClassAndEscapesTheTexts)
     }
     EXPECT_FALSE(html.contains(QStringLiteral("<subito>")));
     EXPECT_EQ(ScadenzeViewController::mailSubject(), QStringLiteral("Lista scadenze - by Motorina per iPhone"));
+}
+
+TEST_F(DeadlineScreensTest, MailButtonHandsTheShownListToTheMailProgramOrSaysWhyNot)
+{
+    seedDemo();
+    confirmFirstUse();
+    auto window = showInWindow(kListPage, QString(), QStringLiteral("{}"), 390, 780);
+    ASSERT_TRUE(waitUntil([&] { return rowCount(window.get()) > 1; }));
+    QQuickItem *mail = findItem(window.get(), QStringLiteral("navigationRightButton"));
+    ASSERT_TRUE(mail);
+
+    MailAvailability::setProbe([] { return false; });
+    click(mail);
+    ASSERT_TRUE(waitUntil([&] { return dialogOpen(window.get()); }));
+    grab(window.get(), QStringLiteral("deadlines_mail_unavailable"));
+    EXPECT_EQ(answerDialog(window.get(), 0),
+              QStringList{"Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono account di posta "
+                          "configurati sul telefono."});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // With a mail program: the completed list goes as a draft, every entry in grey.
+    MailAvailability::setProbe([] { return true; });
+    click(findItem(window.get(), QStringLiteral("segment1")));
+    ASSERT_TRUE(waitUntil([&] { return rowCount(window.get()) == DbManager::instance()->getFinishedExpirations().size() + 1; }));
+    click(mail);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    MailAvailability::setProbe({});
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral(".eml")));
+    const QByteArray draft = [&] { QFile f(opened.first()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const qsizetype bodyStart = draft.indexOf("\r\n\r\n");
+    ASSERT_GT(bodyStart, 0);
+    const QString html = QString::fromUtf8(QByteArray::fromBase64(draft.mid(bodyStart + 4)));
+    EXPECT_EQ(html, ScadenzeViewController::mailHtml(DbManager::instance()->getFinishedExpirations()));
+    EXPECT_EQ(html.count(QStringLiteral("color:#888888")), DbManager::instance()->getFinishedExpirations().size());
+    EXPECT_FALSE(dialogOpen(window.get()));
 }
 
 // A profile whose login fails is reported and the next one still updates; then the list is back.

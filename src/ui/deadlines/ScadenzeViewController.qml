@@ -19,11 +19,7 @@ NavigationPage {
         id: controller
         onOpenNewExpiration: (expirationId) => page.push("NewExpirationViewController.qml", { "expirationId": expirationId })
         onOpenExpirationActions: (expirationId) => page.push("ExpirationActionsViewController.qml", { "expirationId": expirationId })
-        onOpenMailComposer: (properties) => {
-            const composer = "qrc:/qml/ui/common/MailComposerPage.qml"
-            if (!page.push(composer, properties))
-                unavailable.show("Impossibile inviare e-mail", "Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono account di posta configurati sul telefono.")
-        }
+        onOpenMailComposer: (properties) => page.push("qrc:/qml/ui/common/MailComposerPage.qml", properties)
         onDialogChanged: page.showDialog()
     }
 
@@ -54,7 +50,6 @@ NavigationPage {
         onAnswered: (index) => controller.answerDialog(index)
         onClosed: Qt.callLater(page.showDialog)
     }
-    AlertDialog { id: unavailable }
 
     // The segments of the list and the edit switch.
     Rectangle {

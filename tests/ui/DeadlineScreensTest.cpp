@@ -17,7 +17,6 @@
 #include "store/CredentialStore.h"
 #include "store/DbManager.h"
 #include "ui/common/EmailHelper.h"
-#include "ui/deadlines/ExpirationActionsViewController.h"
 #include "ui/deadlines/ScadenzeViewController.h"
 
 #include <gtest/gtest.h>
@@ -139,18 +138,24 @@ protected:
         auto *dialog = window->findChild<QObject *>(QStringLiteral("questionDialog"));
         return dialog && dialog->property("opened").toBool();
     }
+    // An alert of the screen on top (it may hold several: its own and those of its sheets).
+    QQuickItem *shownAlert(QObject *window, const QString &text = QString())
+    {
+        for (QQuickItem *message : screentest::currentScreen(window)->findChildren<QQuickItem *>(QStringLiteral("alertMessage")))
+            if (message->isVisible() && (text.isEmpty() || message->property("text").toString() == text))
+                return message;
+        return nullptr;
+    }
     bool alertShows(QObject *window, const QString &text)
     {
-        // The alert of the screen on top (every screen has its own).
-        QQuickItem *message = findItem(screentest::currentScreen(window), QStringLiteral("alertMessage"));
-        return message && waitUntil([&] { return message->isVisible() && message->property("text").toString() == text; });
+        return waitUntil([&] { return shownAlert(window, text) != nullptr; });
     }
     void closeAlert(QObject *window)
     {
-        QQuickItem *ok = findItem(screentest::currentScreen(window), QStringLiteral("alertButton"));
-        ASSERT_TRUE(ok);
-        click(ok);
-        waitUntil([&] { return !ok->isVisible(); });
+        QQuickItem *message = shownAlert(window);
+        ASSERT_TRUE(message);
+        pressKey(window, Qt::Key_Return); // the alert's default button
+        ASSERT_TRUE(waitUntil([&] { return !message->isVisible(); }));
     }
 
     QQuickItem *list(QObject *window) { return findItem(window, QStringLiteral("expirationList")); }
@@ -179,8 +184,22 @@ protected:
         ASSERT_TRUE(target);
         click(target);
     }
+    // Clicks a segment. Its buttons are made again when their texts change, so a click may meet
+    // one on its way out: clicked again until the list follows.
+    void chooseSegment(QObject *window, int index)
+    {
+        auto *controller = screentest::currentScreen(window)->findChild<ScadenzeViewController *>();
+        ASSERT_TRUE(controller);
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (QQuickItem *button = findItem(window, QStringLiteral("segment%1").arg(index)); button && button->isVisible())
+                click(button);
+            return controller->segment() == index;
+        }));
+    }
     QString segmentText(QObject *window, int segment)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QQuickItem *button = findItem(window, QStringLiteral("segment%1").arg(segment));
         return button ? visibleTexts(button).join(QString()) : QString();
     }
@@ -259,7 +278,7 @@ TEST_F(DeadlineScreensTest, FirstVisitShowsTheNoticeOnceThenTheListsWithTheirBan
     grab(window.get(), QStringLiteral("deadlines_pending"));
 
     // Completed list: grey bands, latest first.
-    click(findItem(window.get(), QStringLiteral("segment1")));
+    chooseSegment(window.get(), 1);
     const QList<Expiration> completed = DbManager::instance()->getFinishedExpirations();
     ASSERT_FALSE(completed.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return rowCount(window.get()) == completed.size() + 1; }));
@@ -327,7 +346,7 @@ TEST_F(DeadlineScreensTest, CompletingATaxDeadlineShowsItsEstimateAndReopeningMo
                   return r.value("description").toString() == tax->description()
                       && r.value("band").toString() == expectedBand(0);
               }), 0);
-    click(findItem(window.get(), QStringLiteral("segment1")));
+    chooseSegment(window.get(), 1);
     int completedRow = -1;
     ASSERT_TRUE(waitUntil([&] {
         completedRow = rowOf(window.get(), [&](const QVariantMap &r) { return r.value("identifier").toInt() == taxId; });
@@ -346,7 +365,7 @@ TEST_F(DeadlineScreensTest, CompletingATaxDeadlineShowsItsEstimateAndReopeningMo
     ASSERT_TRUE(waitUntil([&] {
         return rowOf(window.get(), [&](const QVariantMap &r) { return r.value("description").toString() == tax->description(); }) < 0;
     }));
-    click(findItem(window.get(), QStringLiteral("segment0")));
+    chooseSegment(window.get(), 0);
     EXPECT_TRUE(waitUntil([&] {
         return rowOf(window.get(), [&](const QVariantMap &r) { return r.value("description").toString() == tax->description(); }) > 0;
     }));
@@ -447,7 +466,7 @@ TEST_F(DeadlineScreensTest, EditingModeDeletesOnlyOwnDeadlines)
     auto window = showInWindow(kListPage, QString(), QStringLiteral("{}"), 1000, 850);
     ASSERT_TRUE(waitUntil([&] { return rowCount(window.get()) > 1; }));
     const int pendingBefore = int(DbManager::instance()->getUnfinishedExpirations().size());
-    QQuickItem *edit = findItem(window.get(), QStringLiteral("editButton"));
+    QQuickItem *edit = findItem(window.get(), QStringLiteral("navigationLeftButton"));
     ASSERT_TRUE(edit);
     EXPECT_EQ(visibleTexts(edit).join(QString()), QStringLiteral("Modifica"));
     click(edit);
@@ -483,13 +502,24 @@ TEST_F(DeadlineScreensTest, CalendarCopyWritesTheEventWithTwoReminders)
                                QStringLiteral("{expirationId: %1}").arg(id), 390, 780);
     ASSERT_TRUE(screentest::waitForDepth(window.get(), 2));
     ASSERT_TRUE(waitUntil([&] { return actionTitles(window.get()).contains(QStringLiteral("Calendario")); }));
+    // The event editor opens with the deadline's event and its two reminders; "Salva" writes it.
     clickAction(window.get(), QStringLiteral("calendar"));
+    QQuickItem *sheet = findItem(window.get(), QStringLiteral("eventEditorSheet"));
+    QQuickItem *saveEvent = findItem(window.get(), QStringLiteral("eventSaveButton"));
+    ASSERT_TRUE(saveEvent);
+    ASSERT_TRUE(waitUntil([&] { return saveEvent->isVisible(); }));
+    EXPECT_TRUE(visibleTexts(screentest::quickWindow(window.get())->contentItem()).join('|').contains(QStringLiteral("Revisione caldaia")))
+        << qPrintable(visibleTexts(screentest::quickWindow(window.get())->contentItem()).join('|'));
+    (void)sheet;
+    grab(window.get(), QStringLiteral("deadline_event_editor"));
+    click(saveEvent);
     ASSERT_TRUE(alertShows(window.get(), QStringLiteral("La scadenza è stata aggiunta al calendario.")));
     grab(window.get(), QStringLiteral("deadline_calendar_saved"));
     closeAlert(window.get());
 
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().startsWith(ExpirationActionsViewController::eventsFolder()));
+    const QString folder = m_data.filePath(QStringLiteral("Eventi"));
+    EXPECT_TRUE(opened.first().startsWith(folder)) << qPrintable(opened.first());
     const QString event = readText(opened.first());
     const Expiration e = *DbManager::instance()->getExpirationWithId(id);
     EXPECT_TRUE(event.contains(QStringLiteral("SUMMARY:Revisione caldaia")));
@@ -497,18 +527,19 @@ TEST_F(DeadlineScreensTest, CalendarCopyWritesTheEventWithTwoReminders)
     EXPECT_EQ(event.count(QStringLiteral("BEGIN:VALARM")), 2);
     EXPECT_TRUE(event.contains(QStringLiteral("TRIGGER:-P1D")));
     EXPECT_TRUE(event.contains(QStringLiteral("TRIGGER:-PT1H")));
-    const QString start = e.when().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString end = e.when().addSecs(3600).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    EXPECT_TRUE(event.contains(start) || event.contains(e.when().toString(QStringLiteral("yyyyMMdd'T'HHmmss")))) << qPrintable(event);
-    EXPECT_TRUE(event.contains(end) || event.contains(e.when().addSecs(3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss"))));
+    const auto stamp = [](const QDateTime &t) { return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); };
+    const auto local = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyyMMdd'T'HHmmss")); };
+    EXPECT_TRUE(event.contains(stamp(e.when())) || event.contains(local(e.when()))) << qPrintable(event);
+    EXPECT_TRUE(event.contains(stamp(e.when().addSecs(3600))) || event.contains(local(e.when().addSecs(3600))));
 
     // A folder that cannot be written: the failure alert.
-    QFile::remove(opened.first());
-    QDir().rmdir(ExpirationActionsViewController::eventsFolder());
-    QFile blocker(ExpirationActionsViewController::eventsFolder());
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     clickAction(window.get(), QStringLiteral("calendar"));
+    ASSERT_TRUE(waitUntil([&] { return saveEvent->isVisible(); }));
+    click(saveEvent);
     EXPECT_TRUE(alertShows(window.get(), QStringLiteral("Non è stato possibile salvare la scadenza nel calendario.")));
 }
 
@@ -570,7 +601,7 @@ TEST_F(DeadlineScreensTest, MailOfTheListColoursEachClassAndEscapesTheTexts)
     EXPECT_EQ(ScadenzeViewController::mailSubject(), QStringLiteral("Lista scadenze - by Motorina per iPhone"));
 }
 
-TEST_F(DeadlineScreensTest, MailButtonHandsTheShownListToTheMailProgramOrSaysWhyNot)
+TEST_F(DeadlineScreensTest, MailButtonOpensTheComposerWithTheShownListOrSaysWhyNot)
 {
     seedDemo();
     confirmFirstUse();
@@ -588,21 +619,20 @@ TEST_F(DeadlineScreensTest, MailButtonHandsTheShownListToTheMailProgramOrSaysWhy
                           "configurati sul telefono."});
     EXPECT_TRUE(opened.isEmpty());
 
-    // With a mail program: the completed list goes as a draft, every entry in grey.
+    // With a mail program: the composer gets the completed list, every entry in grey.
     MailAvailability::setProbe([] { return true; });
-    click(findItem(window.get(), QStringLiteral("segment1")));
+    chooseSegment(window.get(), 1);
     ASSERT_TRUE(waitUntil([&] { return rowCount(window.get()) == DbManager::instance()->getFinishedExpirations().size() + 1; }));
     click(mail);
-    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(screentest::waitForDepth(window.get(), 2));
     MailAvailability::setProbe({});
-    EXPECT_TRUE(opened.first().endsWith(QStringLiteral(".eml")));
-    const QByteArray draft = [&] { QFile f(opened.first()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    const qsizetype bodyStart = draft.indexOf("\r\n\r\n");
-    ASSERT_GT(bodyStart, 0);
-    const QString html = QString::fromUtf8(QByteArray::fromBase64(draft.mid(bodyStart + 4)));
+    QQuickItem *composer = screentest::currentScreen(window.get());
+    EXPECT_EQ(composer->property("subject").toString(), QStringLiteral("Lista scadenze - by Motorina per iPhone"));
+    const QString html = composer->property("htmlBody").toString();
     EXPECT_EQ(html, ScadenzeViewController::mailHtml(DbManager::instance()->getFinishedExpirations()));
     EXPECT_EQ(html.count(QStringLiteral("color:#888888")), DbManager::instance()->getFinishedExpirations().size());
-    EXPECT_FALSE(dialogOpen(window.get()));
+    screentest::waitForImages(window.get());
+    grab(window.get(), QStringLiteral("deadlines_mail_composer"));
 }
 
 // A profile whose login fails is reported and the next one still updates; then the list is back.

@@ -1,13 +1,12 @@
 #include "ui/deadlines/ExpirationActionsViewController.h"
 
-#include "core/FSUtils.h"
 #include "core/PageViewReporter.h"
 #include "deadlines/DeadlineActions.h"
 #include "platform/CalendarEvent.h"
 #include "store/DbManager.h"
+#include "ui/common/EventEditorViewController.h"
 #include "ui/deadlines/ExpirationCell.h"
 
-#include <QDir>
 #include <QVariantList>
 
 ExpirationActionsViewController::ExpirationActionsViewController(QObject *parent)
@@ -100,40 +99,24 @@ QVariantMap ExpirationActionsViewController::eventData() const
 {
     if (!m_expiration)
         return {};
-    const CalendarEvent event = CalendarEvent::forDeadline(*m_expiration);
-    QVariantList alarms;
-    for (const int minutes : event.alarmMinutesBefore)
-        alarms.append(minutes * 60);
-    return {{"uid", event.uid}, {"title", event.title}, {"start", event.start}, {"end", event.end},
-            {"notes", event.notes}, {"alarms", alarms}};
+    return EventEditorViewController::toMap(CalendarEvent::forDeadline(*m_expiration));
 }
 
 void ExpirationActionsViewController::addToCalendar()
 {
     if (!m_expiration || m_expiration->isCompleted())
         return;
-    eventEditorSaved(eventData());
+    emit openEventEditor(eventData());
 }
 
-void ExpirationActionsViewController::eventEditorSaved(const QVariantMap &data)
+void ExpirationActionsViewController::eventSaved()
 {
-    CalendarEvent event;
-    event.uid = data.value(QStringLiteral("uid")).toString();
-    event.title = data.value(QStringLiteral("title")).toString();
-    event.start = data.value(QStringLiteral("start")).toDateTime();
-    event.end = data.value(QStringLiteral("end")).toDateTime();
-    event.notes = data.value(QStringLiteral("notes")).toString();
-    for (const QVariant &seconds : data.value(QStringLiteral("alarms")).toList())
-        event.alarmMinutesBefore.append(seconds.toInt() / 60);
-    QString error;
-    const QString path = CalendarEventFile::save(event, eventsFolder(), &error);
-    if (path.isEmpty()) {
-        emit alert(QStringLiteral("Attenzione"), QStringLiteral("Non è stato possibile salvare la scadenza nel calendario."));
-        return;
-    }
-    // The desktop calendar program imports it when there is one; the file stays either way.
-    CalendarEventFile::openInCalendar(path);
     emit alert(QStringLiteral("Scadenza Salvata"), QStringLiteral("La scadenza è stata aggiunta al calendario."));
+}
+
+void ExpirationActionsViewController::eventFailed()
+{
+    emit alert(QStringLiteral("Attenzione"), QStringLiteral("Non è stato possibile salvare la scadenza nel calendario."));
 }
 
 void ExpirationActionsViewController::deleteExpiration()
@@ -145,9 +128,4 @@ void ExpirationActionsViewController::deleteExpiration()
         return;
     }
     emit closeRequested();
-}
-
-QString ExpirationActionsViewController::eventsFolder()
-{
-    return QDir(FSUtils::applicationDocumentsDirectory()).filePath(QStringLiteral("Calendario"));
 }

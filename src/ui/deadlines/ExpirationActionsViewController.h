@@ -36,20 +36,20 @@ public:
     Q_INVOKABLE void viewWillAppear();
     // A row of the actions list (see the row maps' "action": toggle, calendar, edit, delete).
     Q_INVOKABLE void selectRow(int index);
-    // The calendar event of the deadline as the event editor takes it: {title, start, end, notes,
-    // alarms (seconds before the start)}.
+    // The calendar event of the deadline as the event editor takes it: one hour from its date,
+    // titled with the description, noted with the action, reminders a day and an hour before.
     Q_INVOKABLE QVariantMap eventData() const;
-    // The event editor saved `event` (a map like eventData()'s): writes it to the calendar.
-    Q_INVOKABLE void eventEditorSaved(const QVariantMap &event);
-
-    // Where the calendar files of single events are written.
-    static QString eventsFolder();
+    // What the event editor reported: saved, or failed with its message.
+    Q_INVOKABLE void eventSaved();
+    Q_INVOKABLE void eventFailed();
 
 signals:
     void expirationChanged();
     void loadingChanged();
     void alert(const QString &title, const QString &message);
     void openEditor(int expirationId);
+    // The calendar event editor with eventData().
+    void openEventEditor(const QVariantMap &event);
     // The deadline was deleted: the screen goes back.
     void closeRequested();
 

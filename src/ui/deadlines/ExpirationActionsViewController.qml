@@ -20,6 +20,13 @@ NavigationPage {
                                          { "expirationId": expirationId, "hidesBottomBarWhenPushed": true })
         }
         onCloseRequested: if (page.StackView.view) page.StackView.view.pop()
+        onOpenEventEditor: (event) => eventEditor.openEvent(event)
+    }
+
+    EventEditorSheet {
+        id: eventEditor
+        onSaved: controller.eventSaved()
+        onFailed: controller.eventFailed()
     }
 
     onAppeared: {

@@ -1,22 +1,17 @@
 #include "ui/deadlines/ScadenzeViewController.h"
 
 #include "core/AppConfig.h"
-#include "core/FSUtils.h"
-#include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "core/PageViewReporter.h"
 #include "platform/DeadlineBadge.h"
+#include "platform/MailAccount.h"
 #include "platform/MailAvailability.h"
-#include "platform/MailDraft.h"
-#include "platform/MailFormat.h"
 #include "portal/DriverInfoManager.h"
 #include "portal/HttpGetter.h"
 #include "store/DbManager.h"
 #include "ui/common/EmailHelper.h"
 #include "ui/deadlines/ExpirationCell.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 const QString kExpirationsChanged = QStringLiteral("expirationsDataChangedNotification");
@@ -442,24 +437,12 @@ void ScadenzeViewController::sendButtonAction()
 {
     if (m_updatingInformations)
         return;
-    const QString html = mailHtml(m_expirationsList);
-    if (QFile::exists(QStringLiteral(":/qml/ui/common/MailComposerPage.qml"))) {
-        emit openMailComposer({{"to", QString()}, {"subject", mailSubject()}, {"htmlBody", html}});
+    if (!MailAvailability::canSendMail(MailAccount::load())) {
+        showDialog(QStringLiteral("mailUnavailable"), QStringLiteral("Impossibile inviare e-mail"),
+                   QStringLiteral("Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono "
+                                  "account di posta configurati sul telefono."));
         return;
     }
-    // Without the app's own composer the list goes to the desktop mail program as a draft.
-    if (MailAvailability::desktopMailProgramRegistered()) {
-        const QString folder = QDir(FSUtils::applicationDocumentsDirectory()).filePath(QStringLiteral("Bozze"));
-        const QString path = MailDraft::save(MailMessage{{}, mailSubject(), html}, folder, QString());
-        if (!path.isEmpty() && MailDraft::openInMailProgram(path)) {
-            qCInfo(lcUi, "Result: saved");
-            return;
-        }
-        showDialog(QStringLiteral("mailFailed"), QStringLiteral("Impossibile inviale l'email"),
-                   QStringLiteral("Si è verificato un errore durante l'invio della mail"));
-        return;
-    }
-    showDialog(QStringLiteral("mailUnavailable"), QStringLiteral("Impossibile inviare e-mail"),
-               QStringLiteral("Al momento non puoi inviare i dati tramite e-mail. Probabilmente non ci sono account "
-                              "di posta configurati sul telefono."));
+    emit openMailComposer({{"to", QString()}, {"subject", mailSubject()}, {"htmlBody", mailHtml(m_expirationsList)},
+                           {"failureTitle", QStringLiteral("Impossibile inviale l'email")}});
 }

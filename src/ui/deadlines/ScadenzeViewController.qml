@@ -51,7 +51,11 @@ NavigationPage {
         onClosed: Qt.callLater(page.showDialog)
     }
 
-    // The segments of the list and the edit switch.
+    // "Modifica" / "Fatto" on the left of the bar; hidden while every profile is being updated.
+    leftButtonText: controller.updatingInformations ? "" : controller.editButtonText
+    onLeftButtonClicked: controller.toggleEditing()
+
+    // The two lists, centred in the toolbar under the bar.
     Rectangle {
         id: toolbar
         objectName: "deadlineToolbar"
@@ -59,44 +63,14 @@ NavigationPage {
         height: controller.updatingInformations ? 0 : 44
         visible: !controller.updatingInformations
         color: "#ececec"
-        Button {
-            id: editButton
-            objectName: "editButton"
-            anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
-            text: controller.editButtonText
-            flat: true
-            onClicked: controller.toggleEditing()
-        }
-        Row {
-            anchors { left: editButton.right; leftMargin: 6; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-            height: 30
-            Repeater {
-                // Two fixed buttons: their texts change with the counts, the buttons stay.
-                model: 2
-                delegate: AbstractButton {
-                    id: segmentButton
-                    required property int index
-                    readonly property string label: index === 0 ? controller.pendingSegmentText : controller.completedSegmentText
-                    objectName: "segment" + index
-                    width: Math.min(150, (parent.width) / 2)
-                    height: 30
-                    checked: controller.segment === index
-                    onClicked: controller.segment = index
-                    background: Rectangle {
-                        color: segmentButton.checked ? SharedGuiStyle.navigationBarColor : "white"
-                        border.color: SharedGuiStyle.navigationBarColor
-                        radius: 4
-                    }
-                    contentItem: Label {
-                        text: segmentButton.label
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: segmentButton.checked ? "white" : SharedGuiStyle.navigationBarColor
-                        font.pixelSize: 13
-                        elide: Text.ElideRight
-                    }
-                }
-            }
+        SegmentedControl {
+            id: segments
+            objectName: "segmentedControl"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 24, 360)
+            segments: [controller.pendingSegmentText, controller.completedSegmentText]
+            currentIndex: controller.segment
+            onActivated: (index) => controller.segment = index
         }
     }
 
@@ -124,16 +98,14 @@ NavigationPage {
                            : modelData.kind === "progress" ? progressRow : addRow
         }
 
-        footer: Label {
-            objectName: "emptyText"
+        footer: Item {
             width: list.width
-            height: text === "" ? 0 : 80
-            visible: text !== ""
-            text: controller.emptyText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: "#6d6d72"
-            font.pixelSize: 15
+            height: controller.emptyText === "" ? 0 : 140
+            EmptyState {
+                anchors.fill: parent
+                shown: controller.emptyText !== ""
+                text: controller.emptyText
+            }
         }
     }
 

@@ -689,6 +689,28 @@ TEST_F(DeadlineScreensTest, UpdateOfEveryStaleProfileReportsEachOutcome)
     loadTestConfig(m_data.filePath(QStringLiteral("config.ini")), {});
 }
 
+TEST_F(DeadlineScreensTest, StaleTaxRecordsBringTheReminderAtTheFirstLoadAndEveryTenthAfter)
+{
+    confirmFirstUse();
+    ASSERT_TRUE(DbManager::instance()->execBatch(
+        QStringLiteral("INSERT INTO InfoBolloByPlate(VehicleType, PlateNumber, Expiration, ValidForMonths, LastUpdateDate) "
+                       "VALUES('01-autoveicolo', 'AB123CD', '31/01/2030', '12', 0)")));
+    ScadenzeViewController controller;
+    QList<int> reminders;
+    for (int load = 1; load <= 21; ++load) {
+        controller.viewDidAppear();
+        if (controller.dialog().value("tag").toString() == QLatin1String("taxReminder")) {
+            reminders << load;
+            EXPECT_EQ(controller.dialog().value("message").toString(),
+                      QStringLiteral("Per aggiornare le scadenze del bollo,\noccorre passare dal tab \"Bollo\""));
+            controller.answerDialog(0);
+        }
+        EXPECT_TRUE(controller.dialog().isEmpty()) << load;
+        controller.viewDidDisappear();
+    }
+    EXPECT_EQ(reminders, QList<int>({1, 11, 21}));
+}
+
 TEST_F(DeadlineScreensTest, NoToTheQuestionShowsTheListAndAsksAgainNextTime)
 {
     confirmFirstUse();

@@ -141,12 +141,11 @@ ApplicationWindow {
                                 x: parent.width - 8
                                 y: -4
                                 height: 18
-                                width: Math.max(18, badgeLabel.implicitWidth + 10)
+                                width: Math.max(18, text.length * 7 + 10)
                                 radius: 9
                                 color: "#e0201c"
                                 border.color: "white"
                                 Label {
-                                    id: badgeLabel
                                     anchors.centerIn: parent
                                     text: parent.text
                                     color: "white"

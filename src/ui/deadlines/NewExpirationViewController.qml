@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Motorina.Style
 import Motorina.Common
 import Motorina.Deadlines
 

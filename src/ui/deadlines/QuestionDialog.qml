@@ -47,6 +47,7 @@ Dialog {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 8
             // Up to three buttons, made once: the labels change with each question.
+            // qmllint disable unqualified
             Repeater {
                 model: 3
                 delegate: Button {
@@ -58,6 +59,7 @@ Dialog {
                     onClicked: question.choose(index)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

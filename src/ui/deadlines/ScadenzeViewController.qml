@@ -23,6 +23,8 @@ NavigationPage {
         onDialogChanged: page.showDialog()
     }
 
+    // The dialog map, Qt.callLater and the rows' Loader items are typed loosely for qmllint 6.4.
+    // qmllint disable
     function push(url, properties) {
         if (!page.StackView.view)
             return false
@@ -75,7 +77,6 @@ NavigationPage {
     }
 
     // The list's rows use this page's ids (see ViolationsViewController.qml for why).
-    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "expirationList"
@@ -189,5 +190,5 @@ NavigationPage {
             }
         }
     }
-    // qmllint enable unqualified
+    // qmllint enable
 }

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/PageViewReporter.h"
 #include "reference/ViolationsDbManager.h"
+#include "platform/DeadlineBadge.h"
 #include "store/DbManager.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@ QList<TabInfo> GuidabookAppDelegate::buildTabs(bool violationsOpened,
 GuidabookAppDelegate::GuidabookAppDelegate(QObject *parent)
     : QObject(parent)
 {
+    connect(DeadlineBadge::instance(), &DeadlineBadge::countChanged, this, &GuidabookAppDelegate::tabBadgesChanged);
 }
 
 GuidabookAppDelegate::~GuidabookAppDelegate()
@@ -69,6 +71,8 @@ bool GuidabookAppDelegate::didFinishLaunching(QQmlApplicationEngine &engine)
     DbManager::instance();
     m_calendarFeed.start();
     DbManager::instance()->updateExpirations();
+    // The deadlines tab's badge and the launcher's count follow the deadlines from here on.
+    DeadlineBadge::instance()->start();
 
     // 4. The violations reference.
     m_violationsOpened = ViolationsDbManager::instance()->openViolationsDataBase();
@@ -110,6 +114,15 @@ void GuidabookAppDelegate::willTerminate()
 {
     PageViewReporter::instance()->stop();
     m_screenAwake.release();
+}
+
+QVariantMap GuidabookAppDelegate::tabBadges() const
+{
+    QVariantMap badges;
+    const QString deadlines = DeadlineBadge::instance()->badgeText();
+    if (!deadlines.isEmpty())
+        badges.insert(QStringLiteral("ScadenzeViewController"), deadlines);
+    return badges;
 }
 
 QVariantList GuidabookAppDelegate::tabs() const

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -36,6 +37,8 @@ class GuidabookAppDelegate : public QObject
     // Why the user's data (or the violations reference) cannot be used as it is, in Italian; the
     // shell shows it in an alert at launch. Empty when everything opened.
     Q_PROPERTY(QString startupProblem READ startupProblem CONSTANT)
+    // Badge texts of the tabs by root screen class name (a tab without one has no badge).
+    Q_PROPERTY(QVariantMap tabBadges READ tabBadges NOTIFY tabBadgesChanged)
 public:
     // No default constructor: Qt 6.4 would build the QML singleton with it (an empty delegate
     // without tabs) and never call create().
@@ -62,11 +65,15 @@ public:
     bool violationsOpened() const { return m_violationsOpened; }
     int maxBarTabs() const { return 5; }
     QString startupProblem() const { return m_startupProblem; }
+    QVariantMap tabBadges() const;
     // The alert text for what the store and the violations reference said when they opened.
     static QString startupProblemText(const QString &storeError, const QString &violationsError);
 
     // Reports a screen shown (QML pages call it when they appear).
     Q_INVOKABLE void pageView(const QString &className);
+
+signals:
+    void tabBadgesChanged();
 
 private:
     ScreenAwake m_screenAwake;

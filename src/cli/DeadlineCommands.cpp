@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 
+#include "deadlines/DeadlineActions.h"
 #include "store/DbManager.h"
 
 #include <QDate>
@@ -131,8 +132,10 @@ int setFinished(CliContext &ctx, bool finished)
         return noDatabase(ctx, db);
     if (!db->expirationExistsWithId(identifier))
         return ctx.fail(QStringLiteral("Scadenza %1 non trovata").arg(identifier));
-    if (!db->updateExpirationWithId(identifier, finished))
+    const int changed = DeadlineActions::setFinished(*db, identifier, finished); // a tax one may move
+    if (changed < 0)
         return ctx.fail(QStringLiteral("Impossibile aggiornare la scadenza %1").arg(identifier));
+    identifier = changed;
     const std::optional<Expiration> stored = db->getExpirationWithId(identifier);
     if (ctx.json) {
         ctx.printJson(stored ? stored->toJson() : QJsonObject{{"identifier", identifier}});

@@ -178,3 +178,71 @@ TEST_F(DeadlineCli, ControlCharactersNeverReachTheTerminal)
         found = found || v.toObject().value("description").toString() == text;
     EXPECT_TRUE(found) << r.out.constData();
 }
+
+TEST_F(DeadlineCli, EditChangesDateOrDescriptionOfOwnDeadlinesOnly)
+{
+    const QDate day = QDate::currentDate().addDays(30);
+    CliResult added = run({"deadlines", "add", "--date", day.toString(Qt::ISODate), "--description", "Rinnovo box", "--json"});
+    ASSERT_EQ(added.exitCode, 0) << added.err.constData();
+    const QString id = QString::number(added.json().object().value("identifier").toInt());
+
+    // The description alone keeps the date; the date alone keeps the description and rewrites the action.
+    CliResult edited = run({"deadlines", "edit", id, "--description", "Rinnovo posto auto", "--json"});
+    ASSERT_EQ(edited.exitCode, 0) << edited.err.constData();
+    EXPECT_EQ(edited.json().object().value("description").toString(), "Rinnovo posto auto");
+    EXPECT_EQ(edited.json().object().value("when").toDouble(), double(Expiration::userDeadlineDate(day).toSecsSinceEpoch()));
+    const QDate later = day.addDays(7);
+    edited = run({"deadlines", "edit", id, "--date", later.toString(Qt::ISODate), "--json"});
+    ASSERT_EQ(edited.exitCode, 0) << edited.err.constData();
+    EXPECT_EQ(edited.json().object().value("description").toString(), "Rinnovo posto auto");
+    EXPECT_EQ(edited.json().object().value("action").toString(), Expiration::userDeadlineAction(later));
+    EXPECT_EQ(edited.json().object().value("when").toDouble(), double(Expiration::userDeadlineDate(later).toSecsSinceEpoch()));
+
+    // A completed one stays completed when edited.
+    ASSERT_EQ(run({"deadlines", "complete", id}).exitCode, 0);
+    edited = run({"deadlines", "edit", id, "--description", "Posto auto pagato", "--json"});
+    ASSERT_EQ(edited.exitCode, 0);
+    EXPECT_TRUE(edited.json().object().value("completed").toBool());
+
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString message;
+    };
+    storeTax("AB123CD", "31/01/2030");
+    ASSERT_EQ(run({"deadlines", "rebuild"}).exitCode, 0);
+    const QString automatic = QString::number(list().first().toObject().value("identifier").toInt());
+    const QList<Case> refused{
+        {{"deadlines", "edit", automatic, "--description", "x"}, 1, "Non puoi modificare questa scadenza"},
+        {{"deadlines", "edit", "9999", "--description", "x"}, 1, "Scadenza 9999 non trovata"},
+        {{"deadlines", "edit", id}, 2, "Indicare la nuova data (--date) o la nuova descrizione (--description)"},
+        {{"deadlines", "edit", id, "--description", "  "}, 2, "Inserire una descrizione"},
+        {{"deadlines", "edit", id, "--date", "31/12/2030"}, 2, "Data non valida: 31/12/2030 (formato AAAA-MM-GG)"},
+        {{"deadlines", "edit", "--description", "x"}, 2, "Indicare il numero della scadenza"},
+    };
+    for (const Case &c : refused) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.message)) << qPrintable(c.args.join(' ')) << r.err.constData();
+    }
+    EXPECT_EQ(list(true).first().toObject().value("description").toString(), "Posto auto pagato");
+}
+
+TEST_F(DeadlineCli, CompletingATaxDeadlineBringsItsEstimateAtOnce)
+{
+    storeTax("AB123CD", "31/01/2030");
+    ASSERT_EQ(run({"deadlines", "rebuild"}).exitCode, 0);
+    const int id = list().first().toObject().value("identifier").toInt();
+    ASSERT_EQ(run({"deadlines", "complete", QString::number(id)}).exitCode, 0);
+    QJsonArray pending = list(); // no rebuild in between
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].toObject().value("action").toString(), "Pagare il Bollo entro il 31/01/2031");
+    // Reopened: the estimate goes at once and the deadline is pending again.
+    const CliResult reopened = run({"deadlines", "reopen", QString::number(id), "--json"});
+    ASSERT_EQ(reopened.exitCode, 0);
+    pending = list();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].toObject().value("action").toString(), "Pagare il Bollo entro il 31/01/2030");
+    EXPECT_EQ(reopened.json().object().value("identifier").toInt(), pending[0].toObject().value("identifier").toInt());
+    EXPECT_TRUE(list(true).isEmpty());
+}

@@ -28,6 +28,8 @@ ApplicationWindow {
         return stack ? stack.currentItem : null
     }
     readonly property bool tabBarHidden: currentScreen !== null && currentScreen.hidesBottomBarWhenPushed === true
+    // A screen that runs something the user must not leave (the deadlines' update of every profile).
+    readonly property bool tabBarLocked: currentScreen !== null && currentScreen.locksTabBar === true
 
     StackLayout {
         id: stacks
@@ -120,6 +122,7 @@ ApplicationWindow {
                                                                     : window.currentTab === index
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    enabled: !window.tabBarLocked
                     onClicked: window.currentTab = modelData.more ? -1 : index
                     contentItem: Column {
                         spacing: 2
@@ -130,6 +133,26 @@ ApplicationWindow {
                             width: 28; height: 28
                             fillMode: Image.PreserveAspectFit
                             opacity: tabButton.selected ? 1.0 : 0.55
+                            // The tab's badge: a red oval with the count, over the icon's corner.
+                            Rectangle {
+                                readonly property string text: AppDelegate.tabBadges[tabButton.modelData.className] || ""
+                                objectName: "tabBadge_" + (tabButton.modelData.className || "")
+                                visible: text !== ""
+                                x: parent.width - 8
+                                y: -4
+                                height: 18
+                                width: Math.max(18, text.length * 7 + 10)
+                                radius: 9
+                                color: "#e0201c"
+                                border.color: "white"
+                                Label {
+                                    anchors.centerIn: parent
+                                    text: parent.text
+                                    color: "white"
+                                    font.pixelSize: 11
+                                    font.bold: true
+                                }
+                            }
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter

@@ -57,16 +57,23 @@ bool XPlateFinder::locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std:
 {
     row0.clear();
     row1.clear();
+    brightness_.release();
     if (image.type() != CV_8UC3 || image.rows < 10 || image.cols < 10)
         return false;
 
     cv::medianBlur(image, color, 3);
-    const cv::Mat value = stroke_image();
+    brightness_ = brightness();
+    cv::Mat value;
+    cv::adaptiveThreshold(brightness_, value, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13, 15);
 
     int count0 = 0;
     int count1 = 0;
     find_candidates(value, count0, count1);
+    return finish(count0, count1, row0, row1);
+}
 
+bool XPlateFinder::finish(int count0, int count1, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1)
+{
     row0.clear();
     row1.clear();
     if (config.is_square()) {
@@ -84,7 +91,163 @@ bool XPlateFinder::locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std:
     return false;
 }
 
+namespace {
+
+// Erases the runs of stroke pixels longer than `longest_across` along rows and longer than
+// `longest_down` along columns: plate edges, ridges and frame lines, which no character is.
+void erase_lines(cv::Mat &binary, int longest_across, int longest_down)
+{
+    cv::Mat keep = binary.clone();
+    for (int r = 0; r < binary.rows; ++r) {
+        const uchar *src = binary.ptr<uchar>(r);
+        uchar *dst = keep.ptr<uchar>(r);
+        for (int c = 0; c < binary.cols;) {
+            if (!src[c]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < binary.cols && src[end])
+                ++end;
+            if (end - c > longest_across)
+                std::fill(dst + c, dst + end, uchar(0));
+            c = end;
+        }
+    }
+    for (int c = 0; c < binary.cols; ++c) {
+        for (int r = 0; r < binary.rows;) {
+            if (!binary.at<uchar>(r, c)) {
+                ++r;
+                continue;
+            }
+            int end = r;
+            while (end < binary.rows && binary.at<uchar>(end, c))
+                ++end;
+            if (end - r > longest_down) {
+                for (int k = r; k < end; ++k)
+                    keep.at<uchar>(k, c) = 0;
+            }
+            r = end;
+        }
+    }
+    binary = keep;
+}
+
+// Two-row plates: clears the rows around the lowest point of the row profile in the middle of the
+// crop, where the gap between the two rows of characters lies.
+void cut_rows(cv::Mat &binary)
+{
+    const int from = binary.rows * 3 / 10;
+    const int to = binary.rows * 7 / 10;
+    if (to - from < 3)
+        return;
+    std::vector<int> profile(static_cast<size_t>(binary.rows), 0);
+    for (int r = 0; r < binary.rows; ++r)
+        profile[static_cast<size_t>(r)] = cv::countNonZero(binary.row(r));
+    int best = from + 1;
+    int best_sum = -1;
+    for (int r = from + 1; r < to - 1; ++r) {
+        const int sum = profile[r - 1] + profile[r] + profile[r + 1];
+        if (best_sum < 0 || sum < best_sum) {
+            best_sum = sum;
+            best = r;
+        }
+    }
+    binary.rowRange(best - 1, best + 2).setTo(0);
+}
+
+// The mask's box shrunk to its stroke pixels, as a blob at (x, y) of the crop; an empty mask when
+// none is left.
+XBlob trimmed_blob(const cv::Mat &mask, int x, int y)
+{
+    XBlob blob;
+    const cv::Rect box = cv::boundingRect(mask);
+    if (box.width == 0 || box.height == 0)
+        return blob;
+    blob.mask = mask(box).clone();
+    blob.x = x + box.x;
+    blob.y = y + box.y;
+    blob.area = cv::countNonZero(blob.mask);
+    return blob;
+}
+
+// Splits `blob` at the lowest columns of its profile in its middle half, again while a piece is
+// still too wide for a character (at most `depth` more times).
+void split_blob(const XBlob &blob, int depth, std::vector<XBlob> &pieces)
+{
+    const int width = blob.width();
+    const int height = blob.height();
+    const bool too_wide = width > 40 || static_cast<float>(width) > 0.7f * static_cast<float>(height);
+    if (!too_wide || depth < 0 || width < 8) {
+        pieces.push_back(blob);
+        return;
+    }
+    cv::Mat profile;
+    cv::reduce(blob.mask, profile, 0, cv::REDUCE_SUM, CV_32S);
+    // The cut goes through the middle of the first run of lowest columns, so that a bar between
+    // the two characters is shared out.
+    int first = width / 2;
+    int last = first;
+    int lowest = -1;
+    for (int c = width / 4; c < width - width / 4; ++c) {
+        const int sum = profile.at<int>(0, c);
+        if (lowest < 0 || sum < lowest) {
+            lowest = sum;
+            first = last = c;
+        } else if (sum == lowest && last == c - 1) {
+            last = c;
+        }
+    }
+    const int cut = (first + last) / 2;
+    cv::Mat left = cv::Mat::zeros(blob.mask.size(), CV_8UC1);
+    cv::Mat right = cv::Mat::zeros(blob.mask.size(), CV_8UC1);
+    blob.mask.colRange(0, cut).copyTo(left.colRange(0, cut));
+    blob.mask.colRange(cut + 1, width).copyTo(right.colRange(cut + 1, width));
+    for (const cv::Mat &half : {left, right}) {
+        const XBlob piece = trimmed_blob(half, blob.x, blob.y);
+        if (!piece.mask.empty())
+            split_blob(piece, depth - 1, pieces);
+    }
+}
+
+} // namespace
+
+bool XPlateFinder::locate_variant(const XCutVariant &variant, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1)
+{
+    row0.clear();
+    row1.clear();
+    if (brightness_.empty())
+        return false;
+    cv::Mat source = brightness_;
+    if (variant.equalise) {
+        cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE(2.0, cv::Size(4, 4));
+        clahe->apply(brightness_, source);
+    }
+    cv::Mat binary;
+    cv::adaptiveThreshold(source, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, variant.block,
+                          variant.constant);
+    if (variant.lines_off)
+        erase_lines(binary, 40, 60);
+    if (variant.close > 1)
+        cv::morphologyEx(binary, binary, cv::MORPH_CLOSE,
+                         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(variant.close, variant.close)));
+    if (variant.row_cut && config.is_square())
+        cut_rows(binary);
+
+    int count0 = 0;
+    int count1 = 0;
+    find_candidates(binary, count0, count1, &variant);
+    return finish(count0, count1, row0, row1);
+}
+
 cv::Mat XPlateFinder::stroke_image() const
+{
+    cv::Mat value = brightness();
+    cv::adaptiveThreshold(value, value, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13, 15);
+    return value;
+}
+
+cv::Mat XPlateFinder::brightness() const
 {
     // Value image: the brightest channel of every pixel; the outer one-pixel frame is 0.
     cv::Mat value = cv::Mat::zeros(color.rows, color.cols, CV_8UC1);
@@ -97,7 +260,6 @@ cv::Mat XPlateFinder::stroke_image() const
         }
     }
     cv::normalize(value, value, 0, 255, cv::NORM_MINMAX);
-    cv::adaptiveThreshold(value, value, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 13, 15);
     return value;
 }
 
@@ -113,23 +275,108 @@ std::vector<XBlob> XPlateFinder::character_blobs(const cv::Mat &binary)
     return finder.find_blobs(binary);
 }
 
-void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &count1)
+bool XPlateFinder::passes_character_checks(const XBlob &blob)
+{
+    const int width = blob.width();
+    const int height = blob.height();
+    if (width < 6 || width > 40 || height < 25 || height > 60)
+        return false;
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    if (ratio < 0.17f || ratio > 0.7f)
+        return false;
+    // The shape measures first: they are cheaper than the colour filter's thinning.
+    ColorFilter colour(&color);
+    FeatureFilter feature;
+    return feature(blob) && colour(blob);
+}
+
+std::vector<XBlob> XPlateFinder::variant_blobs(const cv::Mat &binary, bool split)
+{
+    // Components of a character's height (with `split` up to three characters wide), unfiltered;
+    // the checks run on each blob or on the pieces the split leaves.
+    XBlobFinder finder;
+    finder.set_four_connected(0);
+    finder.set_width_range(6, split ? 120 : 40);
+    finder.set_height_range(25, 60);
+    if (!split)
+        finder.set_ratio_range(0.17f, 0.7f);
+    std::vector<XBlob> blobs;
+    std::vector<XBlob> pieces;
+    for (const XBlob &blob : finder.find_blobs(binary)) {
+        pieces.clear();
+        if (split)
+            split_blob(blob, 2, pieces);
+        else
+            pieces.push_back(blob);
+        for (const XBlob &piece : pieces) {
+            if (passes_character_checks(piece))
+                blobs.push_back(piece);
+        }
+    }
+    return blobs;
+}
+
+std::vector<XBlob> XPlateFinder::join_narrow(const std::vector<XBlob> &sorted)
+{
+    std::vector<int> widths;
+    for (const XBlob &blob : sorted)
+        widths.push_back(blob.width());
+    const int median = findMedian(widths);
+    if (median <= 0)
+        return sorted;
+    std::vector<XBlob> joined;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const XBlob &a = sorted[i];
+        if (i + 1 < sorted.size()) {
+            const XBlob &b = sorted[i + 1];
+            const int left = std::min(a.x, b.x);
+            const int top = std::min(a.y, b.y);
+            const int right = std::max(a.x + a.width(), b.x + b.width());
+            const int bottom = std::max(a.y + a.height(), b.y + b.height());
+            const bool narrow = a.width() < 0.75 * median && b.width() < 0.75 * median;
+            const int width = right - left;
+            if (narrow && width >= 0.8 * median && width <= 1.3 * median && width <= 40
+                && static_cast<float>(width) <= 0.7f * static_cast<float>(bottom - top)) {
+                XBlob both;
+                both.mask = cv::Mat::zeros(bottom - top, width, CV_8UC1);
+                both.x = left;
+                both.y = top;
+                for (const XBlob *part : {&a, &b}) {
+                    cv::Mat place = both.mask(cv::Rect(part->x - left, part->y - top, part->width(), part->height()));
+                    cv::bitwise_or(place, part->mask, place);
+                }
+                both.area = a.area + b.area;
+                joined.push_back(both);
+                ++i;
+                continue;
+            }
+        }
+        joined.push_back(a);
+    }
+    return joined;
+}
+
+void XPlateFinder::find_candidates(const cv::Mat &binary, int &count0, int &count1, const XCutVariant *variant)
 {
     const int minc = min_characters();
     items.clear();
     count0 = 0;
     count1 = 0;
 
-    std::vector<std::vector<XBlob>> groups = group_lines(character_blobs(binary));
+    const bool join = variant && variant->join_narrow;
+    std::vector<std::vector<XBlob>> groups =
+        group_lines(variant ? variant_blobs(binary, variant->split_wide) : character_blobs(binary));
 
     // The first group that keeps at least `needed` blobs through the height filter and the
     // spacing rule gives the row.
-    auto take_row = [this, &groups](size_t needed, int &count) {
+    auto take_row = [this, &groups, join](size_t needed, int &count) {
         for (auto it = groups.begin(); it != groups.end(); ++it) {
             if (it->size() < needed)
                 continue;
             std::vector<XBlob> kept = filter_heights(*it);
             sort_by_center(kept);
+            if (join)
+                kept = join_narrow(kept);
             if (kept.size() < needed)
                 continue;
             std::vector<XBlob> run = select_run(kept);

@@ -8,6 +8,19 @@
 #include <algorithm>
 #include <vector>
 
+// One other way of cutting a crop into characters: how the stroke image is made and how its blobs
+// are edited before the rows are chosen. The default values give the stroke image of locate().
+struct XCutVariant {
+    int block = 13;          // adaptive threshold block size
+    double constant = 15.0;  // adaptive threshold constant
+    bool equalise = false;   // local histogram equalisation of the brightness image first
+    bool lines_off = false;  // stroke runs longer than a character can be are erased
+    int close = 0;           // square kernel size of a closing of the stroke image (0: none)
+    bool row_cut = false;    // two-row plates: the rows are cut apart at the row profile's valley
+    bool split_wide = false; // blobs too wide for one character are split at column-profile minima
+    bool join_narrow = false;// two narrow neighbours that together are a character's width join
+};
+
 // Finds the characters of a plate in a colour crop and returns them straightened, scaled to 20 x 35
 // and binarised, row by row. Rectangular plates have one row; square plates (the configuration's
 // square flag) have a long row of at least five characters and a short row of at least two.
@@ -29,15 +42,25 @@ public:
     // them with the character images of the plate's rows. False when too few characters line up.
     bool locate(const cv::Mat &image, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1);
 
+    // After locate() on an image: cuts the same crop another way and fills the rows as locate()
+    // does. False when it gives too few characters, or when no image was located before.
+    bool locate_variant(const XCutVariant &variant, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1);
+
     // The binary image of dark strokes of `color` (the median-filtered input): the brightest
     // channel, stretched to 0..255, adaptive threshold; stroke pixels are 255.
     cv::Mat stroke_image() const;
     // Every character-sized blob of `binary` (in `color`'s coordinates) that passes the colour and
     // shape filters, in discovery order.
     std::vector<XBlob> character_blobs(const cv::Mat &binary);
+    // The same blobs as character_blobs; with `split`, a blob too wide for one character is split
+    // at the lowest columns of its profile into pieces that each pass the character checks.
+    std::vector<XBlob> variant_blobs(const cv::Mat &binary, bool split);
     // The chosen character blobs of `binary` (in `color`'s coordinates) into `items`, with the
-    // number of blobs of the first and the second row.
-    void find_candidates(const cv::Mat &binary, int &count0, int &count1);
+    // number of blobs of the first and the second row. With `variant`, blobs are split and joined
+    // as it says.
+    void find_candidates(const cv::Mat &binary, int &count0, int &count1, const XCutVariant *variant = nullptr);
+    // Joins neighbours of a sorted row that are both narrow and together about one character wide.
+    static std::vector<XBlob> join_narrow(const std::vector<XBlob> &sorted);
     // Five groups of blobs whose centres lie on the strongest near-horizontal lines.
     std::vector<std::vector<XBlob>> group_lines(std::vector<XBlob> blobs) const;
     // Keeps the blobs whose height is within 30 % of the median height.
@@ -69,4 +92,12 @@ public:
 
 private:
     int min_characters();
+    // The brightest channel of `color`, stretched to 0..255 (frame 0).
+    cv::Mat brightness() const;
+    // Normalises the rows found by find_candidates into the lists; false when too few.
+    bool finish(int count0, int count1, std::vector<cv::Mat> &row0, std::vector<cv::Mat> &row1);
+    bool passes_character_checks(const XBlob &blob);
+
+    cv::Mat brightness_; // of the last located image; empty before
+
 };

@@ -2,6 +2,7 @@
 
 #include "anpr/XDiagnostics.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -124,15 +125,95 @@ void XPlateReader::trim_front(std::vector<cv::Mat> &images, size_t expected)
 
 XPlateResult XPlateReader::read_plate(const cv::Mat &image)
 {
+    second_look_ = false;
     XPlateResult result;
     std::vector<cv::Mat> row0;
     std::vector<cv::Mat> row1;
-    if (!finder.locate(image, row0, row1))
+    const bool located = finder.locate(image, row0, row1);
+    if (located)
+        result = read_rows(row0, row1, row0_centres(row0.size()));
+    if (!second_look_enabled() || image.type() != CV_8UC3 || image.rows < 10 || image.cols < 10)
         return result;
+    const float confident = second_look_min_score();
+    if (result.valid && weakest_score(result) >= confident)
+        return result;
+
+    // A valid first reading gives way only to a confident one; without a valid first reading
+    // the best valid one counts. Better: a higher weakest score, then a higher score sum.
+    second_look_ = true;
+    const bool first_valid = result.valid;
+    XPlateResult best = result;
+    for (const XCutVariant &cut : second_look_cuts()) {
+        if (!finder.locate_variant(cut, row0, row1))
+            continue;
+        const XPlateResult other = read_rows(row0, row1, row0_centres(row0.size()));
+        if (!other.valid || (first_valid && weakest_score(other) < confident))
+            continue;
+        if (!best.valid || better(other, best))
+            best = other;
+        if (weakest_score(best) >= confident)
+            break;
+    }
+    return best;
+}
+
+std::vector<float> XPlateReader::row0_centres(size_t count) const
+{
     std::vector<float> centres;
-    for (size_t i = 0; i < row0.size() && i < finder.items.size(); ++i)
+    for (size_t i = 0; i < count && i < finder.items.size(); ++i)
         centres.push_back(static_cast<float>(finder.items[i].x) + 0.5f * static_cast<float>(finder.items[i].width()));
-    return read_rows(row0, row1, centres);
+    return centres;
+}
+
+const std::vector<XCutVariant> &XPlateReader::second_look_cuts()
+{
+    // Every cut joins narrow neighbours (a W, M or N cut into two strokes); the three stroke
+    // images: locally equalised (uneven light, low contrast); a lower threshold (faint strokes at
+    // dusk and in grey frames) with the long lines erased, the rows of two-row plates cut apart
+    // and over-wide blobs split (characters joined to edges, ridges and the emblem); a wider
+    // neighbourhood (heavy strokes, blur).
+    static const std::vector<XCutVariant> cuts = {
+        {.equalise = true, .join_narrow = true},
+        {.constant = 7.0, .lines_off = true, .row_cut = true, .split_wide = true, .join_narrow = true},
+        {.block = 21, .constant = 10.0, .join_narrow = true},
+    };
+    return cuts;
+}
+
+bool XPlateReader::second_look_enabled() const
+{
+    const XValue *value = config.find("enable_second_look");
+    return value && value->to_bool();
+}
+
+float XPlateReader::second_look_min_score() const
+{
+    const XValue *value = config.find("second_look_min_score");
+    if (value && value->holds<float>())
+        return value->ref<float>();
+    if (value && value->holds<double>())
+        return static_cast<float>(value->ref<double>());
+    return 0.5f;
+}
+
+float XPlateReader::weakest_score(const XPlateResult &reading)
+{
+    return *std::min_element(reading.scores, reading.scores + 7);
+}
+
+bool XPlateReader::better(const XPlateResult &a, const XPlateResult &b)
+{
+    const float weakest_a = weakest_score(a);
+    const float weakest_b = weakest_score(b);
+    if (weakest_a != weakest_b)
+        return weakest_a > weakest_b;
+    float sum_a = 0.0f;
+    float sum_b = 0.0f;
+    for (int i = 0; i < 7; ++i) {
+        sum_a += a.scores[i];
+        sum_b += b.scores[i];
+    }
+    return sum_a > sum_b;
 }
 
 XPlateResult XPlateReader::read_rows(std::vector<cv::Mat> row0, std::vector<cv::Mat> row1, std::vector<float> row0_centres)

@@ -52,7 +52,23 @@ public:
 
     // Re-applies the configuration (and its square flag) to the classifier and the finder.
     void prepare();
+    // The reading of the localisation's rows. When the model's "enable_second_look" is true and
+    // that reading is not valid or its weakest character scores below "second_look_min_score",
+    // the crop is cut into characters in other ways (XPlateReader::second_look_cuts) and the
+    // valid reading whose weakest character scores highest is kept; the first cut whose reading
+    // is confident ends the search. A confident first reading is returned unchanged.
     XPlateResult read_plate(const cv::Mat &image);
+    // Whether the last read_plate looked a second time.
+    bool took_second_look() const { return second_look_; }
+    // The other cuts of a crop, in the order they are tried.
+    static const std::vector<XCutVariant> &second_look_cuts();
+    // The settings of the second look in the loaded model (off and 0.5 when absent).
+    bool second_look_enabled() const;
+    float second_look_min_score() const;
+    // The weakest of the seven scores of a reading.
+    static float weakest_score(const XPlateResult &reading);
+    // A reading beats another by a higher weakest score, then by a higher sum of scores.
+    static bool better(const XPlateResult &a, const XPlateResult &b);
     // The rules part of read_plate: trims the rows' character images and reads them.
     // `row0_centres`, when given, holds the horizontal centre of each image of row 0 in the crop:
     // on a two-row plate the spacing of the long row tells a car plate from a motorcycle plate.
@@ -67,4 +83,9 @@ private:
     enum class Mapping { Letter, Digit };
     char read_char(const cv::Mat &image, const char *alphabet, Mapping mapping, float &score);
     void trim_front(std::vector<cv::Mat> &images, size_t expected);
+
+    // The horizontal centres of the first `count` chosen blobs (the first row) in the crop.
+    std::vector<float> row0_centres(size_t count) const;
+
+    bool second_look_ = false;
 };

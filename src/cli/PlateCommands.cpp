@@ -155,8 +155,11 @@ int plateEval(CliContext &ctx)
                                   {"square", tallyJson(e.square)},
                                   {"all", tallyJson(e.all)},
                                   {"unreadable", e.unreadable},
+                                  {"secondLooks", e.secondLooks},
                                   {"msMedian", e.msMedian},
                                   {"msP95", e.msP95},
+                                  {"cpuMsMedian", e.cpuMsMedian},
+                                  {"cpuMsP95", e.cpuMsP95},
                                   {"misses", misses}});
         return 0;
     }
@@ -174,10 +177,11 @@ int plateEval(CliContext &ctx)
     }
     if (e.unreadable)
         ctx.out << QStringLiteral("Righe scartate o immagini non leggibili: %1").arg(e.unreadable) << Qt::endl;
-    ctx.out << QStringLiteral("Tempo per ritaglio: mediana %1 ms, 95° percentile %2 ms")
-                   .arg(e.msMedian, 0, 'f', 2)
-                   .arg(e.msP95, 0, 'f', 2)
+    ctx.out << QStringLiteral("Tempo per ritaglio: mediana %1 ms, 95° percentile %2 ms (processore: %3 ms, %4 ms)")
+                   .arg(e.msMedian, 0, 'f', 2).arg(e.msP95, 0, 'f', 2)
+                   .arg(e.cpuMsMedian, 0, 'f', 2).arg(e.cpuMsP95, 0, 'f', 2)
             << Qt::endl;
+    ctx.out << QStringLiteral("Seconda lettura: %1 ritagli su %2").arg(e.secondLooks).arg(e.all.total) << Qt::endl;
     return 0;
 }
 

@@ -68,12 +68,11 @@ bool MailComposer::compose(const MailMessage &message, const QString &draftFolde
     }
 
     QString error;
-    const QString path = MailDraft::save(message, draftFolder, current.senderAddress, &error);
+    const QString path = writeDraft(message, draftFolder, &error);
     if (path.isEmpty()) {
         QTimer::singleShot(0, this, [this, error] { report(Result::Failed, error); });
         return true;
     }
-    m_lastDraftPath = path;
     const QString note = MailDraft::openInMailProgram(path)
                              ? QString()
                              : QStringLiteral("La mail è stata salvata come bozza in %1, ma non è stato possibile "
@@ -81,6 +80,27 @@ bool MailComposer::compose(const MailMessage &message, const QString &draftFolde
                                    .arg(QDir::toNativeSeparators(path));
     QTimer::singleShot(0, this, [this, note] { report(Result::Saved, note); });
     return true;
+}
+
+QString MailComposer::saveDraft(const MailMessage &message, const QString &folder)
+{
+    if (m_sender.isSending())
+        return QString();
+    QString error;
+    const QString path = writeDraft(message, folder, &error);
+    if (path.isEmpty())
+        QTimer::singleShot(0, this, [this, error] { report(Result::Failed, error); });
+    else
+        QTimer::singleShot(0, this, [this] { report(Result::Saved, QString()); });
+    return path;
+}
+
+QString MailComposer::writeDraft(const MailMessage &message, const QString &folder, QString *error)
+{
+    const QString path = MailDraft::save(message, folder, account().senderAddress, error);
+    if (!path.isEmpty())
+        m_lastDraftPath = path;
+    return path;
 }
 
 void MailComposer::cancel()

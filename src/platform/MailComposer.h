@@ -47,6 +47,10 @@ public:
     // opens it in the desktop mail program (outcome Saved; when the desktop cannot open it, the
     // error text tells where the draft is). False while a send is under way.
     bool compose(const MailMessage &message, const QString &draftFolder);
+    // Saves `message` as a draft in `folder` whatever the account (the user chose "save"): the
+    // outcome Saved, or Failed with the reason. Returns the draft's path (empty on failure);
+    // the draft is not opened. False-y (empty) too while a send is under way.
+    QString saveDraft(const MailMessage &message, const QString &folder);
     // Stops a send under way (outcome Canceled once it has stopped); when nothing is under way,
     // reports Canceled at once (the user closed the composer without sending).
     void cancel();
@@ -59,6 +63,8 @@ signals:
     void busyChanged();
 
 private:
+    // Writes the draft and remembers its path; empty with *error on failure.
+    QString writeDraft(const MailMessage &message, const QString &folder, QString *error);
     void report(Result result, const QString &errorText);
 
     std::optional<MailAccount> m_account;

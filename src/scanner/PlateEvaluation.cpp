@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 void PlateTally::add(const QString &expected, const QString &read, bool isValid)
 {
@@ -43,15 +44,31 @@ QList<QPair<QString, int>> PlateTally::topConfusions() const
     return pairs;
 }
 
+namespace {
+
+// The processor time of the calling thread, in ms: on a machine shared with other work it
+// measures the reading, where the clock on the wall also measures the waits for a core.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
 namespace PlateEvaluation {
 
 PlateReading read(XPlateEngine &engine, const cv::Mat &image, bool square)
 {
     PlateReading r;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     const std::optional<std::string> plate = engine.scan(image, square, true, r.valid, r.minAccuracy, r.avgAccuracy);
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.cpuMs = threadCpuMs() - cpuStart;
     r.refused = !plate.has_value();
+    r.secondLook = engine.reader().took_second_look();
     r.plate = plate ? QString::fromStdString(*plate) : QString();
     return r;
 }
@@ -106,6 +123,7 @@ std::optional<PlateEvaluationResult> evaluate(XPlateEngine &engine, QIODevice *m
 
     PlateEvaluationResult result;
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     QStringList fields;
     for (;;) {
         if (!reader.readRecord(&fields)) {
@@ -148,6 +166,9 @@ std::optional<PlateEvaluationResult> evaluate(XPlateEngine &engine, QIODevice *m
         engine.reset();
         const PlateReading r = read(engine, image, isSquare);
         times.push_back(r.ms);
+        cpuTimes.push_back(r.cpuMs);
+        if (r.secondLook)
+            ++result.secondLooks;
         for (PlateTally *t : {isSquare ? &result.square : &result.rect, &result.all})
             t->add(expected, r.plate, r.valid);
         if (!(r.valid && r.plate == expected))
@@ -155,6 +176,8 @@ std::optional<PlateEvaluationResult> evaluate(XPlateEngine &engine, QIODevice *m
     }
     result.msMedian = percentile(times, 0.5);
     result.msP95 = percentile(times, 0.95);
+    result.cpuMsMedian = percentile(cpuTimes, 0.5);
+    result.cpuMsP95 = percentile(cpuTimes, 0.95);
     return result;
 }
 

@@ -22,6 +22,8 @@ struct PlateReading {
     float minAccuracy = 0.0f;
     float avgAccuracy = 0.0f;
     double ms = 0.0;
+    double cpuMs = 0.0;      // processor time of the reading thread
+    bool secondLook = false; // the engine cut the crop into characters again
 };
 
 // Exact plates, valid readings and characters right at each of the seven positions over one
@@ -55,8 +57,11 @@ struct PlateEvaluationResult {
     PlateTally square;
     PlateTally all;
     int unreadable = 0; // manifest rows left out and images that could not be read
+    int secondLooks = 0; // crops on which the engine looked a second time
     double msMedian = 0.0;
     double msP95 = 0.0;
+    double cpuMsMedian = 0.0; // the same in processor time of the reading thread
+    double cpuMsP95 = 0.0;
     QList<PlateEvaluationMiss> misses;
 };
 

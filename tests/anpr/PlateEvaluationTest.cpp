@@ -143,6 +143,16 @@ TEST(PlateEvaluation, FolderOfCrops)
     }
     EXPECT_GT(result->msMedian, 0.0);
     EXPECT_GE(result->msP95, result->msMedian);
+    EXPECT_GT(result->cpuMsMedian, 0.0);
+    EXPECT_GE(result->cpuMsP95, result->cpuMsMedian);
+    EXPECT_EQ(result->secondLooks, 0) << "a model without the setting reads each crop once";
+
+    // With the second look on and no score confident, every crop that was read takes it.
+    engine.reader().config["enable_second_look"].assign(true);
+    engine.reader().config["second_look_min_score"].assign(2.0f);
+    const std::optional<PlateEvaluationResult> looked = PlateEvaluation::evaluateFolder(engine, dir.path(), &error);
+    ASSERT_TRUE(looked) << error.toStdString();
+    EXPECT_EQ(looked->secondLooks, 3);
 
     ASSERT_TRUE(writeText(dir.filePath("manifest.csv"), "file,plate\nrect.png,AB123CD\n"));
     EXPECT_FALSE(PlateEvaluation::evaluateFolder(engine, dir.path(), &error));

@@ -228,3 +228,65 @@ TEST(PlateFinderLocate, SquareCrop)
     // Four characters are not enough for the long row.
     EXPECT_FALSE(finder.locate(draw_plate({{"AB", {70, 55}}, {"1234", {15, 125}}}, {214, 147}), row0, row1));
 }
+
+TEST(PlateFinderSteps, NarrowNeighboursJoinIntoOneCharacter)
+{
+    struct Case {
+        const char *what;
+        std::vector<XBlob> row;
+        std::vector<int> widths; // of the blobs after joining, left to right
+    };
+    // Characters 16 wide on a pitch of 24; the fourth one cut into two strokes where noted.
+    auto row = [](std::vector<XBlob> middle) {
+        std::vector<XBlob> blobs{box(10, 10), box(34, 10), box(58, 10)};
+        blobs.insert(blobs.end(), middle.begin(), middle.end());
+        for (int x : {106, 130, 154})
+            blobs.push_back(box(x, 10));
+        return blobs;
+    };
+    const Case cases[] = {
+        {"a letter in two strokes", row({box(82, 10, 7), box(91, 10, 7)}), {16, 16, 16, 16, 16, 16, 16}},
+        {"strokes too far apart for one letter", row({box(78, 10, 7), box(97, 10, 7)}), {16, 16, 16, 7, 7, 16, 16, 16}},
+        {"a narrow 1 beside a letter", row({box(86, 10, 6), box(100, 10, 16)}), {16, 16, 16, 6, 16, 16, 16, 16}},
+        {"nothing narrow", row({box(82, 10)}), {16, 16, 16, 16, 16, 16, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<XBlob> joined = XPlateFinder::join_narrow(c.row);
+        std::vector<int> widths;
+        for (const XBlob &blob : joined)
+            widths.push_back(blob.width());
+        EXPECT_EQ(widths, c.widths);
+    }
+    // The joined blob holds both strokes where they were.
+    const std::vector<XBlob> joined = XPlateFinder::join_narrow(row({box(82, 10, 7), box(91, 10, 7)}));
+    ASSERT_EQ(joined.size(), 7u);
+    EXPECT_EQ(joined[3].x, 82);
+    EXPECT_EQ(joined[3].area, 2 * 7 * 40);
+    EXPECT_EQ(cv::countNonZero(joined[3].mask), 2 * 7 * 40);
+}
+
+TEST(PlateFinderSteps, WideBlobSplitsIntoCharacters)
+{
+    // Two dark rings 16 x 40 (two zeros) joined by a thin bar on a light plate: one blob too wide
+    // for a character, which the ordinary extraction drops and the split gives back as two.
+    XPlateFinder finder = finder_with("string force_country_format = \"it\";");
+    finder.color = cv::Mat(80, 120, CV_8UC3, cv::Scalar(230, 230, 230));
+    cv::rectangle(finder.color, cv::Rect(32, 22, 12, 36), cv::Scalar(20, 20, 20), 4);
+    cv::rectangle(finder.color, cv::Rect(54, 22, 12, 36), cv::Scalar(20, 20, 20), 4);
+    cv::rectangle(finder.color, cv::Rect(46, 38, 6, 3), cv::Scalar(20, 20, 20), cv::FILLED);
+    cv::Mat binary;
+    cv::cvtColor(finder.color, binary, cv::COLOR_BGR2GRAY);
+    cv::threshold(binary, binary, 128, 255, cv::THRESH_BINARY_INV);
+
+    EXPECT_TRUE(finder.character_blobs(binary).empty());
+    EXPECT_TRUE(finder.variant_blobs(binary, false).empty());
+    const std::vector<XBlob> pieces = finder.variant_blobs(binary, true);
+    ASSERT_EQ(pieces.size(), 2u);
+    // Cut in the middle of the bar: each ring keeps half of it.
+    EXPECT_EQ(pieces[0].x, 30);
+    EXPECT_EQ(pieces[1].x + pieces[1].width(), 68);
+    EXPECT_NEAR(pieces[0].width(), pieces[1].width(), 1);
+    for (const XBlob &piece : pieces)
+        EXPECT_EQ(piece.height(), 40);
+}

@@ -5,11 +5,18 @@
 #include "app/GuidabookAppDelegate.h"
 #include "app/QmlInstance.h"
 #include "app/SharedGuiStyle.h"
+#include "demo/DemoData.h"
+#include "store/DbManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -64,6 +71,42 @@ std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, c
     return window;
 }
 
+std::unique_ptr<QObject> showApp(int width, int height)
+{
+    QFile file(QStringLiteral(":/qml/app/Main.qml"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no qrc:/qml/app/Main.qml";
+        return nullptr;
+    }
+    QString qml = QString::fromUtf8(file.readAll());
+    QJsonArray tabs;
+    for (const TabInfo &tab : GuidabookAppDelegate::buildTabs(true, [](const QString &page) {
+             return QFile::exists(page.mid(3)); // "qrc:/x" -> ":/x"
+         }))
+        tabs.append(QJsonObject::fromVariantMap(tab.toVariant()));
+    EXPECT_TRUE(qml.contains(QStringLiteral("AppDelegate.tabs")));
+    qml.replace(QStringLiteral("AppDelegate.tabs"), QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact)));
+    QQmlComponent component(&engine());
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qml/app/Main.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    EXPECT_TRUE(window) << component.errorString().toStdString();
+    if (window) {
+        window->setProperty("width", width);
+        window->setProperty("height", height);
+    }
+    return window;
+}
+
+bool seedDemoData(QString *error)
+{
+    DemoData::Summary summary;
+    QString message;
+    const bool seeded = DemoData::seed(*DbManager::instance(), QDate::currentDate(), &summary, &message);
+    if (error)
+        *error = message;
+    return seeded;
+}
+
 QQuickWindow *quickWindow(QObject *window)
 {
     return qobject_cast<QQuickWindow *>(window);
@@ -86,6 +129,21 @@ bool waitForDepth(QObject *window, int depth)
     return s && waitUntil([&] { return s->property("depth").toInt() == depth && s->property("busy").toBool() == false; });
 }
 
+namespace {
+// Items made by a Repeater or a view are children of their parent item, not always of its object.
+QQuickItem *findInItemTree(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInItemTree(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *findItem(QObject *root, const QString &objectName)
 {
     QQuickItem *found = nullptr;
@@ -94,6 +152,10 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
             found = item;
         else
             found = root ? root->findChild<QQuickItem *>(objectName) : nullptr;
+        if (!found) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            found = findInItemTree(window ? window->contentItem() : qobject_cast<QQuickItem *>(root), objectName);
+        }
         return found != nullptr;
     }, std::chrono::milliseconds(2000));
     return found;

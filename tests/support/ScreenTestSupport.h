@@ -34,6 +34,14 @@ std::unique_ptr<QObject> showInWindow(QQmlEngine &engine, const QString &page, c
                                       const QString &properties = QStringLiteral("{}"), int width = 390,
                                       int height = 724);
 
+// The app's own shell window (qrc:/qml/app/Main.qml) with every tab whose page is built (the
+// violations tab too), at the given size; its `currentTab` property selects a tab.
+std::unique_ptr<QObject> showApp(int width = 390, int height = 780);
+
+// Fills the data folder the store has open (a TestDataDir's) with the app's demo data, counted
+// from today, as `motorina-cli demo seed` does; false (and *error) when it refused.
+bool seedDemoData(QString *error = nullptr);
+
 QQuickWindow *quickWindow(QObject *window);
 // The window's navigation stack and the screen on top of it.
 QObject *stack(QObject *window);

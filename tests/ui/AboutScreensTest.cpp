@@ -38,11 +38,13 @@ protected:
     void TearDown() override { AppConfig::load(QString()); }
 
     QTemporaryDir m_dir;
+    TestDataDir m_data; // no mail account
+
 };
 
 } // namespace
 
-TEST_F(AboutScreensTest, SevenRowsWithTheirLinks)
+TEST_F(AboutScreensTest, RowsWithTheirLinks)
 {
     AboutVomelViewController about;
     EXPECT_EQ(about.title(), "Info");
@@ -51,7 +53,7 @@ TEST_F(AboutScreensTest, SevenRowsWithTheirLinks)
     EXPECT_NE(EmailHelper::productVersion(), "0");
 
     const QVariantList rows = about.rows();
-    ASSERT_EQ(rows.size(), 7);
+    ASSERT_EQ(rows.size(), 8);
     const struct {
         const char *title;
         const char *detail;
@@ -65,11 +67,13 @@ TEST_F(AboutScreensTest, SevenRowsWithTheirLinks)
         {"Share on Facebook", "", "facebook.png", 40, "https://social.example/sharer/sharer.php?u=prodotto.example"},
         {"Sviluppo & Design", "autore.example", "Internet.png", 40, "https://autore.example/chi"},
         {"Altre App di Vomel", "", "cell_disclosure.png", 40, ""},
+        {"Account di posta", "Non configurato", "cell_disclosure.png", 40, ""},
         {"", nullptr, "", 25, ""},
     };
     BrowserSpy browser;
     QSignalSpy otherApps(&about, &AboutVomelViewController::openOtherApps);
-    for (int i = 0; i < 7; ++i) {
+    QSignalSpy mailSettings(&about, &AboutVomelViewController::openMailSettings);
+    for (int i = 0; i < 8; ++i) {
         const QVariantMap row = rows[i].toMap();
         EXPECT_EQ(row.value("title").toString(), expected[i].title) << i;
         if (expected[i].detail) {
@@ -92,9 +96,10 @@ TEST_F(AboutScreensTest, SevenRowsWithTheirLinks)
         }
     }
     EXPECT_EQ(otherApps.size(), 1);
-    EXPECT_FALSE(rows[6].toMap().value("selectable").toBool());
-    EXPECT_EQ(rows[6].toMap().value("detailSize").toInt(), 10);
-    EXPECT_FALSE(rows[6].toMap().value("detail").toString().isEmpty());
+    EXPECT_EQ(mailSettings.size(), 1);
+    EXPECT_FALSE(rows[7].toMap().value("selectable").toBool());
+    EXPECT_EQ(rows[7].toMap().value("detailSize").toInt(), 10);
+    EXPECT_FALSE(rows[7].toMap().value("detail").toString().isEmpty());
 
     browser.opened.clear();
     about.logoTapped();

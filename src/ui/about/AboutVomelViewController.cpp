@@ -1,6 +1,7 @@
 #include "ui/about/AboutVomelViewController.h"
 
 #include "core/PageViewReporter.h"
+#include "platform/MailAccount.h"
 #include "ui/common/AppLinks.h"
 #include "ui/common/EmailHelper.h"
 #include "ui/common/UrlOpener.h"
@@ -20,6 +21,12 @@ QString AboutVomelViewController::pdfViewerCredits()
     return QStringLiteral("Visualizzazione dei documenti PDF con Qt PDF, basato su PDFium (licenza BSD)");
 }
 
+QString AboutVomelViewController::mailAccountText()
+{
+    const MailAccount account = MailAccount::load();
+    return account.isConfigured() ? account.senderAddress : QStringLiteral("Non configurato");
+}
+
 QVariantList AboutVomelViewController::rows() const
 {
     const QString site = QStringLiteral("qrc:/images/Internet.png");
@@ -37,6 +44,7 @@ QVariantList AboutVomelViewController::rows() const
         row(QStringLiteral("Share on Facebook"), QString(), facebook, 40, true, 12),
         row(QStringLiteral("Sviluppo & Design"), AppLinks::makerSite().host(), site, 40, true, 12),
         row(QStringLiteral("Altre App di Vomel"), QString(), disclosure, 40, true, 12),
+        row(QStringLiteral("Account di posta"), mailAccountText(), disclosure, 40, true, 12),
         row(QString(), pdfViewerCredits(), QString(), 25, false, 10),
     };
 }
@@ -56,12 +64,19 @@ QUrl AboutVomelViewController::urlForRow(int row)
 void AboutVomelViewController::viewWillAppear()
 {
     PageViewReporter::instance()->pageView(QStringLiteral("AboutVomelViewController"));
+    // The mail account may have changed on its screen.
+    if (m_rowModel.count() > 0)
+        m_rowModel.setRows(rows());
 }
 
 void AboutVomelViewController::selectRow(int row)
 {
     if (row == OtherApps) {
         emit openOtherApps();
+        return;
+    }
+    if (row == MailSettings) {
+        emit openMailSettings();
         return;
     }
     const QUrl url = urlForRow(row);

@@ -20,7 +20,7 @@ class AboutVomelViewController : public QObject
     Q_PROPERTY(RowListModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(int footerHeight READ footerHeight CONSTANT)
 public:
-    enum Row { WebSite, Support, Faq, Share, Maker, OtherApps, Credits, RowCount };
+    enum Row { WebSite, Support, Faq, Share, Maker, OtherApps, MailSettings, Credits, RowCount };
     Q_ENUM(Row)
 
     explicit AboutVomelViewController(QObject *parent = nullptr);
@@ -34,6 +34,8 @@ public:
     // The address a row opens (empty for the rows that open none).
     static QUrl urlForRow(int row);
     static QString pdfViewerCredits();
+    // The mail account row's detail: the sender address, or that none is set up.
+    static QString mailAccountText();
 
     Q_INVOKABLE void viewWillAppear();
     Q_INVOKABLE void selectRow(int row);
@@ -44,6 +46,8 @@ signals:
     // Something went wrong that the user must know (a link that nothing could open).
     void alert(const QString &title, const QString &message);
     void openOtherApps();
+    // Open the mail account screen.
+    void openMailSettings();
 private:
     RowListModel m_rowModel;
     void openLink(const QUrl &url);

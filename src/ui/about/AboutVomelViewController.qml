@@ -19,6 +19,10 @@ NavigationPage {
             if (page.StackView.view)
                 page.StackView.view.push(Qt.resolvedUrl("OtherApplications.qml"))
         }
+        onOpenMailSettings: {
+            if (page.StackView.view)
+                page.StackView.view.push("qrc:/qml/ui/common/MailSettingsPage.qml")
+        }
     }
 
     onAppeared: controller.viewWillAppear()
@@ -30,7 +34,9 @@ NavigationPage {
     ListView {
         id: list
         objectName: "aboutList"
-        anchors.fill: parent
+        // A readable column on a wide window.
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: page.columnWidth
         clip: true
         model: controller.rowModel
 
@@ -46,17 +52,18 @@ NavigationPage {
             }
         }
 
-        delegate: ListRow {
+        delegate: DetailRow {
             required property var modelData
             required property int index
             width: ListView.view.width
-            height: modelData.height
+            minimumHeight: modelData.height
             rowIndex: index
             title: modelData.title
             titleSize: 15
             detail: modelData.detail
             detailSize: modelData.detailSize
-            accessory: modelData.accessory
+            accessoryIcon: modelData.accessory
+            focusPolicy: Qt.NoFocus
             selectable: modelData.selectable
             enabled: modelData.selectable
             onClicked: controller.selectRow(index)

@@ -23,7 +23,9 @@ NavigationPage {
     ListView {
         id: list
         objectName: "appList"
-        anchors.fill: parent
+        // A readable column on a wide window.
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: page.columnWidth
         clip: true
         model: controller.appCellArray
         header: Label {

@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 
-// An alert with a title, a message and one button ("OK" unless given), centred over the window.
-// show(title, message) opens it; Enter (its button) or Escape close it.
+// An alert with a title, a message and one button ("OK" unless given), or two when cancelText is
+// set (a question: the cancel button on the left, the default one on the right), centred over
+// the window. show(title, message) opens it; Enter presses the default button (accepted()),
+// Escape or the cancel button close it (rejected()).
 Dialog {
     id: alert
 
     property string message: ""
     property string buttonText: "OK"
+    property string cancelText: ""
 
     objectName: "alertDialog"
     parent: Overlay.overlay
@@ -32,6 +35,16 @@ Dialog {
 
     footer: Item {
         implicitHeight: okButton.implicitHeight + 16
+        Button {
+            id: cancelButton
+            objectName: "alertCancelButton"
+            visible: alert.cancelText !== ""
+            anchors { right: okButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            text: alert.cancelText
+            onClicked: alert.reject()
+            Keys.onReturnPressed: alert.reject()
+            Keys.onEnterPressed: alert.reject()
+        }
         Button {
             id: okButton
             objectName: "alertButton"

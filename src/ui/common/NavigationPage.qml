@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Motorina.Style
 
 // A screen inside a tab: dark red navigation bar with the title, a back button when the screen
-// was pushed, and an optional button on the right (image or text).
+// was pushed (or a left button with its own text, e.g. "Modifica"), an optional button on the
+// right (image or text) and the network activity spinner. Enter that no control of the page
+// takes presses the page's defaultButton (the form's main button).
 Page {
     id: page
 
@@ -11,9 +13,27 @@ Page {
     property url rightButtonIcon: ""
     property string rightButtonText: ""
     property bool rightButtonEnabled: true
+    property string leftButtonText: ""
+    property bool leftButtonEnabled: true
+    property string backButtonText: "‹ Indietro"
+    // The width of the page's column of rows: all of a phone, at most 720 on a wide window.
+    readonly property real columnWidth: Math.min(width, 720)
+    // Pressed by Enter / Return when the focused control does not take the key.
+    property Item defaultButton: null
     // A pushed screen that covers the tab bar (the shell hides the bar while it is on top).
     property bool hidesBottomBarWhenPushed: false
     signal rightButtonClicked()
+    signal leftButtonClicked()
+
+    function pressDefaultButton() {
+        const button = page.defaultButton
+        if (!button || !button.enabled || !button.visible)
+            return false
+        button.clicked()
+        return true
+    }
+    Keys.onReturnPressed: (event) => event.accepted = page.pressDefaultButton()
+    Keys.onEnterPressed: (event) => event.accepted = page.pressDefaultButton()
 
     readonly property bool canGoBack: StackView.view !== null && StackView.view.depth > 1 && StackView.index > 0
 
@@ -39,17 +59,41 @@ Page {
         ToolButton {
             id: backButton
             objectName: "navigationBackButton"
-            visible: page.canGoBack
+            visible: page.canGoBack && page.leftButtonText === ""
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             background: Rectangle { radius: 4; color: backButton.pressed ? "#40ffffff" : "transparent" }
             contentItem: Label {
-                text: "‹ Indietro"
+                text: page.backButtonText
                 color: "white"
                 font.pixelSize: 15
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: page.StackView.view.pop()
+        }
+
+        ToolButton {
+            id: leftButton
+            objectName: "navigationLeftButton"
+            visible: page.leftButtonText !== ""
+            enabled: page.leftButtonEnabled
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            background: Rectangle { radius: 4; color: leftButton.pressed ? "#40ffffff" : "transparent" }
+            contentItem: Label {
+                text: page.leftButtonText
+                color: "white"
+                opacity: leftButton.enabled ? 1.0 : 0.4
+                font.pixelSize: 15
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: page.leftButtonClicked()
+        }
+
+        NetworkActivityIndicator {
+            anchors.right: rightButton.visible ? rightButton.left : parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
         }
 
         Label {

@@ -28,6 +28,14 @@ void RowListModel::setRows(const QVariantList &rows)
     setRows(maps);
 }
 
+void RowListModel::setRow(int row, const QVariantMap &values)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row] = values;
+    emit dataChanged(index(row), index(row));
+}
+
 QVariantMap RowListModel::get(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QVariantMap();

@@ -21,6 +21,8 @@ public:
     void setRows(const QList<QVariantMap> &rows);
     // The same from a list of maps (the form the view models build their rows in).
     void setRows(const QVariantList &rows);
+    // Replaces one row in place (the view keeps its delegates, focus and position).
+    void setRow(int row, const QVariantMap &values);
     const QList<QVariantMap> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     // The map of one row (empty out of range), for QML.

@@ -30,7 +30,9 @@ NavigationPage {
     ListView {
         id: list
         objectName: "formList"
-        anchors.fill: parent
+        // A readable column on a wide window.
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: page.columnWidth
         anchors.topMargin: 10
         clip: true
         model: controller.rowModel
@@ -39,18 +41,18 @@ NavigationPage {
         keyNavigationEnabled: true
         Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
-        delegate: ListRow {
+        delegate: DetailRow {
             required property var modelData
             required property int index
             width: ListView.view.width
-            height: controller.rowHeight
+            minimumHeight: controller.rowHeight
             rowIndex: index
             title: modelData.title
             detail: modelData.description
-            detailLines: 2
             detailSize: 12
             image: modelData.image
-            selected: controller.selectedRow === index || (ListView.isCurrentItem && ListView.view.activeFocus)
+            focusPolicy: Qt.NoFocus
+            highlighted: controller.selectedRow === index || (ListView.isCurrentItem && ListView.view.activeFocus)
             onClicked: controller.selectRow(index)
         }
     }

@@ -61,7 +61,9 @@ NavigationPage {
     ListView {
         id: list
         objectName: "articleList"
-        anchors.fill: parent
+        // A readable column on a wide window.
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: page.columnWidth
         clip: true
         currentIndex: -1
         model: controller.rowModel
@@ -106,15 +108,16 @@ NavigationPage {
             }
         }
 
-        delegate: ListRow {
+        delegate: DetailRow {
             required property var modelData
             required property int index
             width: ListView.view.width
             rowIndex: index
             title: modelData.title
             detail: modelData.detail
-            accessory: SharedGuiStyle.cellDisclosure
-            selected: ListView.isCurrentItem && ListView.view.activeFocus
+            accessory: "disclosure"
+            focusPolicy: Qt.NoFocus
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
             onClicked: controller.selectRow(index)
         }
 

@@ -3,7 +3,7 @@
 and the mail button.
 
 Usage: make_images.py [OUTPUT_FOLDER]   (default: the folder of this script)
-Uses the drawing helpers of tools/make_icons.py.
+Uses the drawing helpers of tools/make_icons.py and the layering of the shared screens' images.
 """
 import importlib.util
 import math
@@ -11,31 +11,17 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_icons", os.path.join(here, "../../../../tools/make_icons.py"))
-mi = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mi)
 
 
-def layered(size, layers, ss=3):
-    """layers: list of (rgb, shape), later layers drawn over earlier ones."""
-    out = []
-    for y in range(size):
-        for x in range(size):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for i in range(ss):
-                for j in range(ss):
-                    px, py = (x + (i + 0.5) / ss) / size, (y + (j + 0.5) / ss) / size
-                    colour = None
-                    for rgb, shape in layers:
-                        if shape(px, py):
-                            colour = rgb
-                    if colour is not None:
-                        acc[0] += colour[0]; acc[1] += colour[1]; acc[2] += colour[2]; acc[3] += 1
-            n = ss * ss
-            a = acc[3]
-            out += [round(acc[0] / a) if a else 0, round(acc[1] / a) if a else 0, round(acc[2] / a) if a else 0,
-                    round(255 * a / n)]
-    return out
+def load(name, path):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(here, path))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+mi = load("make_icons", "../../../../tools/make_icons.py")
+layered = load("common_images", "../../common/images/make_images.py").layered
 
 
 def band(top, bottom, size=64):

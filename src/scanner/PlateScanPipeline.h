@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class libANPR_iOS;
+
+// The scanner's frame queue: every offered frame is turned upright, cropped to the target of the
+// current shape and read by the plate engine on one worker thread named "MyQueue". A frame offered
+// while the worker is still busy is dropped (counted), never queued. Results come back as queued
+// signals on the pipeline's own (main) thread.
+//
+// The pipeline keeps the scanner's reading state: the locked plate text, the whole upright frame
+// and crop of the last valid reading and of the last invalid frame. A shape change sets the
+// "discard next reading" switch: the next handled frame's reading is thrown away and the vote
+// history emptied.
+class PlateScanPipeline : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the engine facade (created on the calling thread, used only on "MyQueue" afterwards).
+    explicit PlateScanPipeline(std::unique_ptr<libANPR_iOS> anpr, QObject *parent = nullptr);
+    // Stops the worker (waits for the frame in progress) and destroys the facade.
+    ~PlateScanPipeline() override;
+
+    // Offers one frame as the source delivered it, with the orientation code of ImageUtils
+    // (0 upright, 3 turned right as a phone sensor delivers them). Thread-safe. False when the
+    // frame was dropped because the worker is busy or the pipeline is stopped.
+    bool offerFrame(const QImage &frame, int orientation = 0);
+    bool isBusy() const { return m_busy.load(); }
+
+    // 1 rectangular, 2 square. Changing it sets the discard switch and unlocks.
+    int shape() const { return m_shape.load(); }
+    void setShape(int shape);
+
+    // Forgets the locked plate so the next valid reading locks again (the vote history stays).
+    void unlock();
+    // Stops accepting frames and waits until the frame in progress is done; idempotent.
+    void stop();
+
+    // What the shutter keeps, read after stop() or between frames.
+    struct Capture {
+        QString plateStr;          // locked plate text, empty when none
+        QImage veicoloImage;       // whole upright frame of the last valid reading
+        QImage scannedImage;       // its crop
+        QImage lastFullImage;      // whole upright frame of the last invalid frame
+        QImage lastCroppedImage;   // its crop
+    };
+    Capture capture() const;
+
+    // Counters since construction.
+    struct Stats {
+        qint64 offered = 0;
+        qint64 dropped = 0;
+        qint64 handled = 0;
+    };
+    Stats stats() const;
+
+signals:
+    // After every handled frame (also discarded ones): whether the reading was valid, its text,
+    // and the worker's time for turn + crop + engine, in nanoseconds.
+    void frameHandled(bool valid, const QString &plate, qint64 nanoseconds);
+    // First valid reading since construction, unlock() or a shape change: play the lock display.
+    void locked(const QString &plate, const QImage &crop);
+    // Every valid reading (the first one too, after locked()): show the text and the thumbnail.
+    void plateRead(const QString &plate, const QImage &crop);
+
+private:
+    // ... implementation details
+    std::atomic<bool> m_busy{false};
+    std::atomic<int> m_shape{1};
+};

@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class libANPR_iOS;
@@ -62,6 +64,10 @@ public:
     };
     Stats stats() const;
 
+    // Called on the worker thread when it takes a frame, before anything else is done with it.
+    // Lets a test hold the worker busy; set it before the first frame is offered.
+    void setWorkerHook(std::function<void()> hook);
+
 signals:
     // After every handled frame (also discarded ones): whether the reading was valid, its text,
     // and the worker's time for turn + crop + engine, in nanoseconds.
@@ -72,7 +78,34 @@ signals:
     void plateRead(const QString &plate, const QImage &crop);
 
 private:
-    // ... implementation details
+    struct Reading;
+    void run();
+    void handle(const QImage &frame, int orientation);
+    void deliver(const Reading &reading);
+
+    std::unique_ptr<libANPR_iOS> m_anpr;
+    QThread *m_thread = nullptr;
+
+    // Hand-over of one frame to the worker, and the stop.
+    QMutex m_queueMutex;
+    QWaitCondition m_wake;     // a frame or the end for the worker
+    QWaitCondition m_idle;     // the worker finished a frame
+    QImage m_pending;
+    int m_pendingOrientation = 0;
+    bool m_hasPending = false;
+    bool m_stopped = false;
+    bool m_quit = false;
+    std::function<void()> m_hook;
+
+    // Reading state, shared by the worker and the callers.
+    mutable QMutex m_stateMutex;
+    Capture m_capture;
+    bool m_discardNext = false;
+    quint64 m_epoch = 0; // bumped by unlock() and shape changes: results of older frames are not shown
+
+    std::atomic<qint64> m_offered{0};
+    std::atomic<qint64> m_dropped{0};
+    std::atomic<qint64> m_handled{0};
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_shape{1};
 };

@@ -671,6 +671,19 @@ void PlateRenderer::degrade(cv::Mat &crop)
     }
 }
 
+cv::Mat PlateRenderer::renderFlatPlate(const std::string &text, PlateShape shape, double pxPerMm, double marginMm,
+                                       cv::Size *plateMm)
+{
+    m_centres.clear();
+    if (m_fonts.empty() || !isValidPlateText(text, shape))
+        return {};
+    cv::Size mm;
+    cv::Mat plate = renderPlate(text, shape, pxPerMm, &mm, static_cast<int>(std::lround(marginMm * pxPerMm)));
+    if (plateMm)
+        *plateMm = mm;
+    return plate;
+}
+
 cv::Mat PlateRenderer::render(const std::string &text, PlateShape shape)
 {
     m_centres.clear();

@@ -75,6 +75,12 @@ public:
     // Returns an empty matrix when the text does not fit the shape or no font is available.
     cv::Mat render(const std::string &text, PlateShape shape);
 
+    // The plate alone, flat and undegraded, drawn at `pxPerMm` with a transparent margin of
+    // `marginMm` around it (holder frames reach into it): 8-bit BGRA, premultiplied alpha. The plate
+    // field starts at (marginMm, marginMm) millimetres; its size in millimetres goes to *plateMm.
+    cv::Mat renderFlatPlate(const std::string &text, PlateShape shape, double pxPerMm, double marginMm,
+                            cv::Size *plateMm);
+
     // The centres of the plate's characters in the last crop, in the order of its text (a two-row
     // plate's short row first); empty when nothing was rendered.
     const std::vector<cv::Point2f> &characterCentres() const { return m_centres; }

@@ -4,6 +4,7 @@
 
 #include "core/Logging.h"
 #include "core/StartupOptions.h"
+#include "ui/scanner/ScannerScreenOptions.h"
 #include "ui/tax/CaptchaViewController.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ const char *const kUsage =
     "Opzioni:\n"
     "  --data-dir CARTELLA  cartella dei dati (anche MOTORINA_DATA_DIR)\n"
     "  --config FILE        file di configurazione INI (anche MOTORINA_CONFIG)\n"
+    "  --frames PERCORSO    lo scanner targhe legge un video o una cartella di immagini\n"
+    "                       invece della fotocamera\n"
     "  --self-test          carica ogni pagina senza mostrarla ed esce\n"
     "  -h, --help           mostra questo aiuto ed esce\n"
     "  -v, --version        mostra la versione ed esce\n";
@@ -84,7 +87,23 @@ int main(int argc, char **argv)
         return 2;
     }
     options.apply();
-    const bool runSelfTest = options.remaining.contains(QStringLiteral("--self-test"));
+    // --frames PATH / --frames=PATH: where the plate scanner reads its frames.
+    QStringList remaining;
+    for (int i = 0; i < options.remaining.size(); ++i) {
+        const QString &argument = options.remaining.at(i);
+        if (argument == QLatin1String("--frames")) {
+            if (i + 1 >= options.remaining.size()) {
+                std::fprintf(stderr, "Manca il valore dell'opzione --frames\n");
+                return 2;
+            }
+            ScannerScreenOptions::current().framesPath = options.remaining.at(++i);
+        } else if (argument.startsWith(QLatin1String("--frames="))) {
+            ScannerScreenOptions::current().framesPath = argument.mid(9);
+        } else {
+            remaining.append(argument);
+        }
+    }
+    const bool runSelfTest = remaining.contains(QStringLiteral("--self-test"));
 
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -81,6 +81,16 @@ void EditMaintenanceVehicle::setScannedPlate(const QString &text)
     }
 }
 
+void EditMaintenanceVehicle::scanPlate()
+{
+    if (!m_isNew)
+        return;
+    emit openPage(QStringLiteral("qrc:/qml/ui/scanner/PlateRecognizerViewController.qml"),
+                  {{QStringLiteral("title"), QStringLiteral("Scan")},
+                   {QStringLiteral("caller"), QVariant::fromValue<QObject *>(this)},
+                   {QStringLiteral("isExternalCall"), true}});
+}
+
 void EditMaintenanceVehicle::changeSelectedVehicleType(int typeId)
 {
     m_vehicle.type = typeId;

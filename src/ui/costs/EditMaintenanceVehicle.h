@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE void setNameText(const QString &text);
     // The plate read by the scanner: taken when longer than 3 characters.
     Q_INVOKABLE void setScannedPlate(const QString &text);
+    // The scanner button of a new vehicle: opens the plate scanner, which answers through
+    // setScannedPlate.
+    Q_INVOKABLE void scanPlate();
     // From the category picker.
     Q_INVOKABLE void changeSelectedVehicleType(int typeId);
     // A picked image file becomes the photo; false when it cannot be read as an image.

@@ -49,6 +49,27 @@ NavigationPage {
                 id: plateCell
                 width: form.width
                 height: 60
+                // Room for the scanner button on the right.
+                field.anchors.rightMargin: scanButton.visible ? scanButton.width + 16 : 12
+                // The plate scanner, which puts the plate it reads into the cell.
+                ToolButton {
+                    id: scanButton
+                    objectName: "vehicleScan"
+                    anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    width: 46
+                    height: 46
+                    visible: controller.isNew
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: "Leggi la targa con lo scanner"
+                    contentItem: Image {
+                        source: "qrc:/images/scan_plate.png"
+                        fillMode: Image.PreserveAspectFit
+                        sourceSize: Qt.size(64, 64)
+                    }
+                    onClicked: controller.scanPlate()
+                    Keys.onReturnPressed: controller.scanPlate()
+                    Keys.onEnterPressed: controller.scanPlate()
+                }
                 rowIndex: 0
                 caption: "Targa"
                 placeholder: "Nuova targa"

@@ -78,6 +78,15 @@ void BolloNewViewController::setScannedPlate(const QString &plate)
         setPlateText(plate);
 }
 
+void BolloNewViewController::scanPlate()
+{
+    if (!plateEditable())
+        return;
+    emit openScanner({{QStringLiteral("title"), QStringLiteral("Scan")},
+                      {QStringLiteral("caller"), QVariant::fromValue<QObject *>(this)},
+                      {QStringLiteral("isExternalCall"), true}});
+}
+
 void BolloNewViewController::captchaHTMLReceived(const QString &html)
 {
     DriverInfoManager::instance()->updateBolloDataForPlateWithHTML(m_plateText.trimmed(), m_vehicleType, html);

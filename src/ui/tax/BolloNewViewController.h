@@ -22,7 +22,7 @@ class BolloNewViewController : public QObject, public CaptchaViewControllerDeleg
     Q_PROPERTY(RowListModel *categoryModel READ categoryModel CONSTANT)
     Q_PROPERTY(QString plateFooter READ plateFooter CONSTANT)
     Q_PROPERTY(QString computeButtonTitle READ computeButtonTitle CONSTANT)
-    // The plate scanner opens from here once the app has one; until then no button.
+    // The plate scanner opens from here (button beside an editable plate).
     Q_PROPERTY(bool scannerAvailable READ scannerAvailable CONSTANT)
 public:
     explicit BolloNewViewController(QObject *parent = nullptr);
@@ -34,7 +34,7 @@ public:
                               "della tassa automobilistica per i residenti nella provincia.");
     }
     QString computeButtonTitle() const { return QStringLiteral("Ottieni informazioni"); }
-    bool scannerAvailable() const { return false; }
+    bool scannerAvailable() const { return true; }
 
     QString plateText() const { return m_plateText; }
     // Applies an edit of the field: letters in upper case.
@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE void compute();
     // A plate read by the scanner: put into the field when longer than three characters.
     Q_INVOKABLE void setScannedPlate(const QString &plate);
+    // The scanner button: opens the plate scanner, which gives the plate back through setScannedPlate.
+    Q_INVOKABLE void scanPlate();
 
     void captchaHTMLReceived(const QString &html) override;
     void dataReceived(bool changed) override;
@@ -63,6 +65,8 @@ signals:
     void showAlert(const QString &title, const QString &message);
     // Push the image-check screen with these properties (plate, vehicleType, willPopTwice, delegate).
     void openCaptcha(const QVariantMap &properties);
+    // Push the plate scanner with these properties (title, caller, isExternalCall).
+    void openScanner(const QVariantMap &properties);
 
 private:
     void updateCategoryRows();

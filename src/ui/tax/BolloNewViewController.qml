@@ -18,6 +18,10 @@ NavigationPage {
     BolloNewViewModel {
         id: controller
         onShowAlert: (title, message) => alert.show(title, message)
+        onOpenScanner: (properties) => {
+            if (page.StackView.view)
+                page.StackView.view.push("qrc:/qml/ui/scanner/PlateRecognizerViewController.qml", properties)
+        }
         onOpenCaptcha: (properties) => {
             if (page.StackView.view)
                 page.StackView.view.push(Qt.resolvedUrl("CaptchaViewController.qml"), properties)
@@ -45,14 +49,43 @@ NavigationPage {
             topPadding: 20
             spacing: 0
 
-            InputPlateCell {
-                id: plateCell
-                x: 10
-                width: content.width - 20
-                plate: controller.plateText
-                fixed: !controller.plateEditable
-                onEdited: (text) => controller.plateText = text
-                onReturnPressed: categories.forceActiveFocus()
+            Item {
+                width: content.width
+                height: plateCell.height
+                InputPlateCell {
+                    id: plateCell
+                    x: 10
+                    width: content.width - 20 - (scanButton.visible ? scanButton.width + 8 : 0)
+                    plate: controller.plateText
+                    fixed: !controller.plateEditable
+                    onEdited: (text) => controller.plateText = text
+                    onReturnPressed: categories.forceActiveFocus()
+                }
+                // The plate scanner, which puts the plate it reads into the field.
+                Button {
+                    id: scanButton
+                    objectName: "bolloScan"
+                    anchors { right: parent.right; rightMargin: 10; verticalCenter: plateCell.verticalCenter }
+                    width: 50
+                    height: plateCell.height
+                    visible: controller.scannerAvailable && controller.plateEditable
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: "Leggi la targa con lo scanner"
+                    background: Rectangle {
+                        radius: 8
+                        color: scanButton.down ? "#e0e0e0" : "white"
+                        border.color: scanButton.activeFocus ? "#2a6fdb" : "transparent"
+                        border.width: 2
+                    }
+                    contentItem: Image {
+                        source: "qrc:/images/scan_plate.png"
+                        fillMode: Image.PreserveAspectFit
+                        sourceSize: Qt.size(64, 64)
+                    }
+                    onClicked: controller.scanPlate()
+                    Keys.onReturnPressed: controller.scanPlate()
+                    Keys.onEnterPressed: controller.scanPlate()
+                }
             }
             SectionFooter {
                 objectName: "plateFooter"

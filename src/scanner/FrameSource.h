@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Where the scanner's frames come from: the camera, a video file or a folder of images. A source
@@ -40,6 +42,12 @@ public:
     // was handled (tests and the benchmark: nothing is dropped and nothing waits on a clock).
     virtual void setFrameRate(double) {}
 
+    // The last frame delivered, as delivered (null before the first one). Thread-safe.
+    QImage preview() const;
+    // Camera: asked before each frame is converted; frames that arrive while it answers true are
+    // skipped without being converted (the consumer would drop them anyway).
+    void setConsumerBusy(std::function<bool()> busy);
+
 public slots:
     // Files at frame rate 0: the previous frame was handled (or dropped); deliver the next one.
     virtual void nextFrameWanted() {}
@@ -50,4 +58,15 @@ signals:
     // Files: the last frame was delivered (a video plays once; the image folder loops).
     void finished();
     void errorOccurred(const QString &message);
+
+protected:
+    using QObject::QObject;
+    // Keeps the frame as the preview and emits frameReady, on the calling thread.
+    void deliverFrame(const QImage &frame, int orientation);
+    bool consumerBusy() const;
+
+private:
+    mutable QMutex m_frameMutex;
+    QImage m_preview;
+    std::function<bool()> m_consumerBusy;
 };

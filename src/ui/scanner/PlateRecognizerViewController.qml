@@ -67,9 +67,10 @@ NavigationPage {
             y: Math.round((viewport.height - 640 * page.viewScale) / 2)
             clip: true
 
-            ScannerFrame {
+            ScannerImage {
                 objectName: "scannerPicture"
                 anchors.fill: parent
+                fillMode: ScannerImage.PreserveAspectCrop
                 image: controller.frame
             }
 
@@ -207,10 +208,10 @@ NavigationPage {
                 color: "black"
                 border.color: "#33ff66"
                 border.width: 1.5
-                ScannerFrame {
+                ScannerImage {
                     anchors.fill: parent
                     anchors.margins: 1.5
-                    stretch: true
+                    fillMode: ScannerImage.Stretch
                     image: controller.thumbnail
                 }
             }

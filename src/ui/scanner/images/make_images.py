@@ -50,12 +50,20 @@ POLICE = [(BLUE, SHIELD), (WHITE, common.star(0.5, 0.45, 0.25, 0.11)), (DARK_RED
 # The send button's background: a red rounded bar.
 BUTTON = [(RED, mi.union(mi.rect(0.06, 0.2, 0.94, 0.8), mi.circle(0.12, 0.5, 0.3), mi.circle(0.88, 0.5, 0.3)))]
 
+# A magnifying glass (white, on the search button); the variant for a scanner opened by another
+# screen carries no theft mark.
+LENS = mi.union(mi.ring(0.42, 0.42, 0.24, 0.07), mi.lines((0.6, 0.6, 0.84, 0.84), w=0.1))
+MAGNIFIER = [(WHITE, LENS), (RED, mi.circle(0.42, 0.42, 0.09))]
+MAGNIFIER_PLAIN = [(WHITE, LENS)]
+
 IMAGES = {
     "furti_radar2.png": RADAR,
     "blank_plate.png": PLATE,
     "telaio2.png": FRAME,
     "polizia_icon.png": POLICE,
     "button_red.png": BUTTON,
+    "magnifier.png": MAGNIFIER,
+    "magnifier_nofurti.png": MAGNIFIER_PLAIN,
 }
 
 if __name__ == "__main__":

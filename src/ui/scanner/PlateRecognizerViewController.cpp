@@ -459,10 +459,6 @@ void PlateRecognizerViewController::savePhotosAndOpenSelector()
         capture.scannedImage = QImage();
         capture.veicoloImage = QImage();
     }
-    if (!capture.scannedImage.isNull())
-        qCInfo(lcScanner, "saveScannedPhoto: scannedImage used");
-    else if (!capture.lastCroppedImage.isNull())
-        qCInfo(lcScanner, "saveScannedPhoto: lastCroppedImage used");
     const ScannerPhotos::Saved saved =
         ScannerPhotos::savePhotos(FSUtils::applicationDocumentsDirectory(), capture.plateStr, capture.scannedImage,
                                   capture.veicoloImage, capture.lastCroppedImage, capture.lastFullImage);

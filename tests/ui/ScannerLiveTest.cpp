@@ -1,0 +1,652 @@
+// The live plate scanner in an offscreen window, fed by a video generated at test time (and by
+// folders of its frames): the lock on the plate of the video, the shutter with the saved photos
+// and the plate check, the archive search against a local server, the plate handed back to the
+// tax lookup and the vehicle editor, the shape button, the empty state without a source with the
+// choice of a folder, and the position label. Every delay of the screen is 0.
+
+#include "ScannerTestSupport.h"
+#include "ScreenTestSupport.h"
+#include "TestSupport.h"
+
+#include "ScanVideo.h"
+#include "core/AppConfig.h"
+#include "core/UserSettings.h"
+#include "scanner/FrameSource.h"
+#include "scanner/PlateScanPipeline.h"
+#include "ui/scanner/PlateRecognizerViewController.h"
+#include "ui/scanner/PlateSelectorViewController.h"
+#include "ui/scanner/ScannerScreenOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+using namespace screentest;
+using namespace std::chrono_literals;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kHome = QStringLiteral("qrc:/qml/ui/scanner/StolenVehicleHome.qml");
+const QString kScanner = QStringLiteral("qrc:/qml/ui/scanner/PlateRecognizerViewController.qml");
+const QString kTaxNew = QStringLiteral("qrc:/qml/ui/tax/BolloNewViewController.qml");
+const QString kVehicleEditor = QStringLiteral("qrc:/qml/ui/costs/EditMaintenanceVehicle.qml");
+const QString kArchivePath = QStringLiteral("/servpub/ver2/scar/ricerca_targa.asp");
+
+struct WindowSize {
+    int width;
+    int height;
+    const char *suffix;
+};
+const WindowSize kPhone{390, 780, ""};
+const WindowSize kWide{1000, 850, "-largo"};
+
+// One generated video for the whole suite: a car drives into the target and stays there.
+struct Footage {
+    QTemporaryDir dir;
+    QString video;
+    QString plate;
+    QString readableFolder; // the frames where the plate is readable, as PNG files
+    QString emptyFolder;    // street pictures without any plate
+};
+
+Footage *g_footage = nullptr;
+
+// The number of screens on the window's stack.
+int depth(QObject *window)
+{
+    QObject *view = stack(window);
+    return view ? view->property("depth").toInt() : -1;
+}
+
+// The visible button of the window whose text is `text`.
+QQuickItem *buttonWithText(QObject *window, const QString &text)
+{
+    QQuickItem *root = quickWindow(window)->contentItem();
+    while (root->parentItem())
+        root = root->parentItem(); // the popups' overlay is beside the content
+    QQuickItem *found = nullptr;
+    const std::function<void(QQuickItem *)> search = [&](QQuickItem *item) {
+        if (found || !item->isVisible())
+            return;
+        if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text) {
+            found = item;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            search(child);
+    };
+    waitUntil([&] {
+        search(root);
+        return found != nullptr;
+    }, 2s);
+    return found;
+}
+
+bool isVisible(QQuickItem *item)
+{
+    return item && item->isVisible() && item->opacity() > 0;
+}
+
+QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+class ScannerLiveTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        g_footage = new Footage;
+        scanvideo::Options options;
+        options.frames = 80;
+        options.plates = 1;
+        options.width = 640;
+        options.height = 480;
+        options.fps = 25;
+        options.seed = 3;
+        g_footage->video = g_footage->dir.filePath(QStringLiteral("auto.avi"));
+        const scanvideo::Result made = scanvideo::generate(options, g_footage->video);
+        ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+        ASSERT_EQ(made.plates.size(), 1u);
+        g_footage->plate = QString::fromStdString(made.plates.front());
+
+        // The same video's frames as pictures: those where the plate is readable, and a few of the
+        // street before the car comes in.
+        g_footage->readableFolder = g_footage->dir.filePath(QStringLiteral("leggibili"));
+        g_footage->emptyFolder = g_footage->dir.filePath(QStringLiteral("strada"));
+        QDir().mkpath(g_footage->readableFolder);
+        QDir().mkpath(g_footage->emptyFolder);
+        std::unique_ptr<FrameSource> source = FrameSource::createForPath(g_footage->video);
+        source->setFrameRate(0);
+        QList<QImage> frames;
+        QObject::connect(source.get(), &FrameSource::frameReady, source.get(),
+                         [&](const QImage &frame, int) { frames.append(frame); }, Qt::DirectConnection);
+        source->start();
+        for (int i = 0; i < options.frames; ++i) {
+            const qsizetype before = frames.size();
+            if (i > 0)
+                source->nextFrameWanted();
+            if (!waitUntil([&] { return frames.size() > before; }, 5s))
+                break;
+        }
+        source->stop();
+        ASSERT_EQ(frames.size(), qsizetype(made.truth.size()));
+        int readable = 0;
+        int empty = 0;
+        for (const scanvideo::FrameTruth &t : made.truth) {
+            const QImage &frame = frames.at(t.frame);
+            if (t.readable)
+                frame.save(QDir(g_footage->readableFolder).filePath(QStringLiteral("f%1.png").arg(t.frame, 3, 10, QChar('0'))));
+            if (t.plate.empty() && empty < 4)
+                frame.save(QDir(g_footage->emptyFolder).filePath(QStringLiteral("f%1.png").arg(empty++)));
+        }
+        for (const scanvideo::FrameTruth &t : made.truth)
+            readable += t.readable ? 1 : 0;
+        ASSERT_GE(readable, 10) << "the video shows the plate readable in too few frames";
+        ASSERT_GT(empty, 0) << "the video has no frame without a plate";
+    }
+
+    static void TearDownTestSuite()
+    {
+        m_data.reset();
+        releaseEngine();
+        delete g_footage;
+        g_footage = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ScannerScreenOptions &o = ScannerScreenOptions::current();
+        o = ScannerScreenOptions();
+        o.framesPath = g_footage->video;
+        o.useCamera = false;
+        o.usePositionSource = false;
+        o.fileFrameRate = 0;
+        o.shutterEnableDelay = 0;
+        o.plateLabelDelay = 0;
+        o.lockedLabelDelay = 0;
+        o.shapeShutterDelay = 0;
+        o.shutterStopDelay = 0;
+        o.photoSaveDelay = 0;
+        o.lockAnimationDuration = 0;
+    }
+
+    void TearDown() override
+    {
+        ScannerScreenOptions::current() = ScannerScreenOptions();
+        AppConfig::load(QString());
+        m_data.reset();
+    }
+
+    // The scanner's view model on top of the window's stack.
+    static PlateRecognizerViewController *scanner(QObject *window)
+    {
+        QQuickItem *screen = currentScreen(window);
+        return screen ? screen->findChild<PlateRecognizerViewController *>() : nullptr;
+    }
+
+    // Waits until the scanner shows "LOCKED" with a plate in its label; the plate.
+    static QString waitForLock(QObject *window)
+    {
+        QQuickItem *locked = findItem(window, QStringLiteral("scannerLockedLabel"));
+        QQuickItem *plate = findItem(window, QStringLiteral("scannerPlateLabel"));
+        EXPECT_TRUE(waitUntil([&] { return isVisible(locked) && !text(plate).isEmpty(); }, 30s))
+            << "no lock; plate label " << text(plate).toStdString();
+        return text(plate);
+    }
+
+    // Clicks the shutter and waits for the plate check screen; its view model.
+    static PlateSelectorViewController *takePhoto(QObject *window, int depthAfter)
+    {
+        QQuickItem *shutter = findItem(window, QStringLiteral("scannerShutter"));
+        EXPECT_TRUE(waitUntil([&] { return shutter && shutter->isEnabled(); }));
+        click(shutter);
+        if (!waitForDepth(window, depthAfter))
+            return nullptr;
+        QQuickItem *screen = currentScreen(window);
+        return screen ? screen->findChild<PlateSelectorViewController *>() : nullptr;
+    }
+
+    static QStringList photoFiles()
+    {
+        return QDir(QDir(m_data->path()).filePath(QStringLiteral("photos")))
+            .entryList(QDir::Files, QDir::Name);
+    }
+
+    // A fresh documents folder (the previous one is released first: it resets the override).
+    static void SetUpData()
+    {
+        m_data.reset();
+        m_data = std::make_unique<TestDataDir>();
+    }
+
+    static inline std::unique_ptr<TestDataDir> m_data;
+};
+
+// From the stolen-vehicle home, at both window sizes: the video locks on its plate (corners,
+// "LOCKED", the thumbnail, the hint gone), the shutter saves the plate crop and the whole frame
+// under <documents>/photos named with the plate and stores the shape, the check screen shows
+// the plate, and its search asks the local archive for that plate and opens the result.
+TEST_F(ScannerLiveTest, VideoLocksOnItsPlateAndTheShutterLeadsToTheArchiveSearch)
+{
+    for (const WindowSize &size : {kPhone, kWide}) {
+        SCOPED_TRACE(size.width);
+        SetUpData();
+        LocalHttpServer archive;
+        QList<QString> queried;
+        archive.server().route(kArchivePath, [&](const QHttpServerRequest &request) {
+            queried.append(QUrlQuery(request.url()).queryItemValue(QStringLiteral("NumeroTarga"), QUrl::FullyDecoded));
+            return QHttpServerResponse("text/html", readFixtureFile(QStringLiteral(MOTORINA_SCANNER_FIXTURES_DIR),
+                                                                    QStringLiteral("stolen.html")));
+        });
+        loadTestConfig(QDir(m_data->path()).filePath(QStringLiteral("motorina.ini")),
+                       {"stolen/base_url=" + archive.baseUrl().toString()});
+
+        auto window = showInWindow(kHome, QString(), QStringLiteral("{}"), size.width, size.height);
+        ASSERT_TRUE(window);
+        click(findItem(window.get(), QStringLiteral("homeScanner")));
+        ASSERT_TRUE(waitForDepth(window.get(), 2));
+        PlateRecognizerViewController *vm = scanner(window.get());
+        ASSERT_TRUE(vm);
+        EXPECT_EQ(vm->title(), QStringLiteral("Scanner Targhe"));
+        EXPECT_FALSE(vm->isExternalCall());
+        EXPECT_TRUE(vm->hasSource());
+        EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerTorch")))) << "a video has no torch";
+        EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerEmptyState"))));
+        QSignalSpy sounds(vm, &PlateRecognizerViewController::playSound);
+
+        const QString plate = waitForLock(window.get());
+        EXPECT_EQ(plate, g_footage->plate);
+        EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockLeft"))));
+        EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockRight"))));
+        EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerThumbnail"))));
+        EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerHint"))));
+        EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerLockedLabel"))), QStringLiteral("LOCKED"));
+        // The thumbnail is the green picture of the crop: no red or blue left.
+        const QImage thumbnail = vm->thumbnail();
+        ASSERT_FALSE(thumbnail.isNull());
+        const QRgb middle = thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
+        EXPECT_EQ(qRed(middle), 0);
+        EXPECT_EQ(qBlue(middle), 0);
+        // The picture shows the video.
+        EXPECT_FALSE(vm->frame().isNull());
+        waitForImages(window.get());
+        grab(window.get(), QStringLiteral("scanner-bloccato%1").arg(size.suffix));
+
+        PlateSelectorViewController *selector = takePhoto(window.get(), 3);
+        ASSERT_TRUE(selector);
+        EXPECT_EQ(selector->getCurrentTarga(), plate);
+        bool clicked = false;
+        for (const QList<QVariant> &args : sounds)
+            clicked = clicked || args.at(0).toString() == QStringLiteral("Click");
+        EXPECT_TRUE(clicked);
+        // Two pictures named with the plate, the plate crop and the whole frame.
+        const QStringList files = photoFiles();
+        ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+        const QString cropName = files.filter(QRegularExpression(QStringLiteral("^photoOK-[A-Z]{12}-%1\\.png$").arg(plate))).value(0);
+        const QString frameName = files.filter(QRegularExpression(QStringLiteral("^photoOK-[A-Z]{12}_full-%1\\.png$").arg(plate))).value(0);
+        ASSERT_FALSE(cropName.isEmpty()) << files.join(' ').toStdString();
+        ASSERT_FALSE(frameName.isEmpty()) << files.join(' ').toStdString();
+        const QImage crop(QDir(m_data->path()).filePath(QStringLiteral("photos/") + cropName));
+        const QImage frame(QDir(m_data->path()).filePath(QStringLiteral("photos/") + frameName));
+        EXPECT_EQ(crop.size(), QSize(268, 75));
+        EXPECT_EQ(frame.size(), vm->frame().size()) << "the whole frame";
+        EXPECT_EQ(frame.size(), QSize(640, 480));
+        EXPECT_EQ(UserSettings::intValue(QStringLiteral("targaType"), 0), 1);
+        waitForImages(window.get());
+        grab(window.get(), QStringLiteral("scanner-verifica%1").arg(size.suffix));
+
+        click(findItem(window.get(), QStringLiteral("selectorSearch")));
+        ASSERT_TRUE(waitForDepth(window.get(), 4));
+        ASSERT_TRUE(waitUntil([&] { return !queried.isEmpty(); }));
+        EXPECT_EQ(queried, QList<QString>{plate});
+        waitForImages(window.get());
+        grab(window.get(), QStringLiteral("scanner-risultato%1").arg(size.suffix));
+
+        // Back to the scanner: the video plays again and locks again.
+        pressKey(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForDepth(window.get(), 3));
+        pressKey(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForDepth(window.get(), 2));
+        EXPECT_EQ(waitForLock(window.get()), plate);
+        pressKey(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForDepth(window.get(), 1));
+    }
+}
+
+// Opened from the tax lookup and from a new vehicle of the cost log: titled "Scan", the check
+// screen's search hands the plate to the opener, which shows it in its field, and no archive
+// search starts.
+TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
+{
+    struct Opener {
+        QString page;
+        QString button;
+        QString field;
+    };
+    const Opener openers[] = {
+        {kTaxNew, QStringLiteral("bolloScan"), QStringLiteral("plateText")},
+        {kVehicleEditor, QStringLiteral("vehicleScan"), QStringLiteral("plateField")},
+    };
+    for (const Opener &opener : openers) {
+        SCOPED_TRACE(opener.page.toStdString());
+        SetUpData();
+        LocalHttpServer archive;
+        int queries = 0;
+        archive.server().route(kArchivePath, [&](const QHttpServerRequest &) {
+            ++queries;
+            return QHttpServerResponse("text/html", QByteArray());
+        });
+        loadTestConfig(QDir(m_data->path()).filePath(QStringLiteral("motorina.ini")),
+                       {"stolen/base_url=" + archive.baseUrl().toString()});
+
+        auto window = showInWindow(opener.page);
+        ASSERT_TRUE(window);
+        QQuickItem *scan = findItem(window.get(), opener.button);
+        ASSERT_TRUE(isVisible(scan));
+        grab(window.get(), QStringLiteral("scanner-apertura-%1").arg(opener.button));
+        click(scan);
+        ASSERT_TRUE(waitForDepth(window.get(), 2));
+        PlateRecognizerViewController *vm = scanner(window.get());
+        ASSERT_TRUE(vm);
+        EXPECT_EQ(vm->title(), QStringLiteral("Scan"));
+        EXPECT_TRUE(vm->isExternalCall());
+        EXPECT_NE(vm->caller(), nullptr);
+        const QString plate = waitForLock(window.get());
+        EXPECT_EQ(plate, g_footage->plate);
+        waitForImages(window.get());
+        grab(window.get(), QStringLiteral("scanner-da-%1").arg(opener.button));
+
+        // The shutter by the keyboard this time.
+        pressKey(window.get(), Qt::Key_Space);
+        ASSERT_TRUE(waitForDepth(window.get(), 3));
+        QQuickItem *search = findItem(window.get(), QStringLiteral("selectorSearch"));
+        ASSERT_TRUE(search);
+        click(search);
+        ASSERT_TRUE(waitForDepth(window.get(), 1));
+        QQuickItem *field = findItem(window.get(), opener.field);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(text(field), plate);
+        EXPECT_EQ(queries, 0);
+        grab(window.get(), QStringLiteral("scanner-ritorno-%1").arg(opener.button));
+    }
+}
+
+// The shape button (and S): the lock is given up at once, the target turns square, the shutter
+// is off until its delay passed; back to the long shape the same plate locks again. The shape is
+// stored only with a photo, and the next scanner starts with it.
+TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
+{
+    SetUpData();
+    // The folder at a steady pace loops, so there are frames for every lock.
+    ScannerScreenOptions::current().framesPath = g_footage->readableFolder;
+    ScannerScreenOptions::current().fileFrameRate = 30;
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    ASSERT_TRUE(window);
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    EXPECT_EQ(vm->shape(), 1);
+    const QString plate = waitForLock(window.get());
+    EXPECT_EQ(plate, g_footage->plate);
+
+    QQuickItem *shutter = findItem(window.get(), QStringLiteral("scannerShutter"));
+    QQuickItem *overlay = findItem(window.get(), QStringLiteral("scannerOverlay"));
+    ASSERT_TRUE(shutter && overlay);
+    EXPECT_TRUE(overlay->property("source").toString().endsWith(QStringLiteral("radarNetRect.png")));
+    // The shutter's pause after a shape change, long here so that it is seen.
+    ScannerScreenOptions::current().shapeShutterDelay = 60000;
+    click(findItem(window.get(), QStringLiteral("scannerShape")));
+    EXPECT_EQ(vm->shape(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shutter->isEnabled());
+    pressKey(window.get(), Qt::Key_Space);
+    EXPECT_EQ(depth(window.get()), 2) << "the shutter does nothing while it is off";
+    EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerLockedLabel"))));
+    EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerLockLeft"))));
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerHint"))));
+    EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerPlateLabel"))), QString());
+    EXPECT_TRUE(overlay->property("source").toString().endsWith(QStringLiteral("radarNetSquare.png")));
+    waitForImages(window.get());
+    grab(window.get(), QStringLiteral("scanner-quadrata"));
+    EXPECT_FALSE(QFileInfo::exists(UserSettings::path()) &&
+                 QSettings(UserSettings::path(), QSettings::IniFormat).contains(QStringLiteral("targaType")))
+        << "the shape is stored only with a photo";
+
+    // Back to the long shape with no pause: the earlier pause ends with it.
+    ScannerScreenOptions::current().shapeShutterDelay = 0;
+    pressKey(window.get(), Qt::Key_S);
+    EXPECT_EQ(vm->shape(), 1);
+    EXPECT_TRUE(waitUntil([&] { return shutter->isEnabled(); }));
+    EXPECT_EQ(waitForLock(window.get()), plate);
+
+    // A photo in the square shape stores it; the next scanner opens square.
+    pressKey(window.get(), Qt::Key_S);
+    ASSERT_EQ(vm->shape(), 2);
+    ASSERT_TRUE(waitUntil([&] { return shutter->isEnabled(); }));
+    ASSERT_TRUE(takePhoto(window.get(), 3));
+    EXPECT_EQ(UserSettings::intValue(QStringLiteral("targaType"), 0), 2);
+    window.reset();
+    auto again = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    ASSERT_TRUE(scanner(again.get()));
+    EXPECT_EQ(scanner(again.get())->shape(), 2);
+    EXPECT_TRUE(findItem(again.get(), QStringLiteral("scannerOverlay"))->property("source").toString().endsWith(
+        QStringLiteral("radarNetSquare.png")));
+}
+
+// Frames without any plate: no lock, and the shutter keeps the last frame and its crop as
+// "(NO PLATE)" pictures; the check screen has an empty plate.
+TEST_F(ScannerLiveTest, WithoutAPlateTheShutterKeepsTheLastFrame)
+{
+    SetUpData();
+    ScannerScreenOptions::current().framesPath = g_footage->emptyFolder;
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    ASSERT_TRUE(window);
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    // Every picture of the folder went through the queue.
+    const int pictures = int(QDir(g_footage->emptyFolder).entryList(QDir::Files).size());
+    ASSERT_TRUE(waitUntil([&] { return vm->pipeline() && vm->pipeline()->stats().handled >= pictures; }, 20s));
+    EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerLockedLabel"))));
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerHint"))));
+    EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerHint"))),
+              QStringLiteral("Inquadra una targa nello scanner"));
+    waitForImages(window.get());
+    grab(window.get(), QStringLiteral("scanner-senza-targa"));
+
+    PlateSelectorViewController *selector = takePhoto(window.get(), 3);
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->getCurrentTarga(), QString());
+    const QStringList files = photoFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^photoNO-[A-Z]{12}-\\(NO PLATE\\)\\.png$"))).size(), 1);
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^photoNO-[A-Z]{12}_full-\\(NO PLATE\\)\\.png$"))).size(), 1);
+}
+
+// No camera and no --frames: the empty state with the button, no target and the shutter off; a
+// --frames path that does not exist says so. The button opens the choice of a video or a folder;
+// the folder picked in the dialog feeds the scanner, which locks.
+TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
+{
+    struct Case {
+        QString framesPath;
+        QString expected;
+    };
+    const QString missing = QDir(g_footage->dir.path()).filePath(QStringLiteral("non-esiste.avi"));
+    const Case cases[] = {
+        {QString(), QStringLiteral("Nessuna fotocamera disponibile")},
+        {missing, QStringLiteral("«%1» non esiste.").arg(missing)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        SetUpData();
+        ScannerScreenOptions::current().framesPath = c.framesPath;
+        for (const WindowSize &size : {kPhone, kWide}) {
+            auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), size.width, size.height);
+            ASSERT_TRUE(window);
+            PlateRecognizerViewController *vm = scanner(window.get());
+            ASSERT_TRUE(vm);
+            EXPECT_FALSE(vm->hasSource());
+            EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerEmptyState"))));
+            EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerEmptyText"))), c.expected);
+            QQuickItem *choose = findItem(window.get(), QStringLiteral("scannerChooseSource"));
+            EXPECT_TRUE(isVisible(choose));
+            EXPECT_TRUE(choose->isEnabled());
+            EXPECT_EQ(text(choose), QStringLiteral("Scegli video o cartella…"));
+            EXPECT_FALSE(findItem(window.get(), QStringLiteral("scannerShape"))->isEnabled());
+            EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerOverlay"))));
+            EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerHint"))));
+            waitForImages(window.get());
+            grab(window.get(), QStringLiteral("scanner-nessuna-sorgente-%1%2").arg(c.framesPath.isEmpty() ? 1 : 2).arg(size.suffix));
+        }
+    }
+
+    // The shutter still leads to the plate check, for a plate typed by hand; nothing is saved.
+    ScannerScreenOptions::current().framesPath.clear();
+    {
+        auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+        PlateSelectorViewController *selector = takePhoto(window.get(), 3);
+        ASSERT_TRUE(selector);
+        EXPECT_EQ(selector->getCurrentTarga(), QString());
+        EXPECT_EQ(photoFiles(), QStringList());
+    }
+
+    // The folder of readable frames, through the button, the sheet and the dialog.
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    click(findItem(window.get(), QStringLiteral("scannerChooseSource")));
+    QQuickItem *folderAction = findItem(window.get(), QStringLiteral("actionSheetButton1"));
+    ASSERT_TRUE(folderAction);
+    EXPECT_EQ(text(folderAction), QStringLiteral("Cartella di immagini…"));
+    EXPECT_EQ(text(findItem(window.get(), QStringLiteral("actionSheetButton0"))), QStringLiteral("Video…"));
+    grab(window.get(), QStringLiteral("scanner-scelta-sorgente"));
+    click(folderAction);
+    QObject *dialog = window->findChild<QObject *>(QStringLiteral("scannerFolderDialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
+    // The folder's row in the dialog, clicked, then "Scegli".
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(g_footage->dir.path()));
+    QQuickItem *folders = findItem(window.get(), QStringLiteral("folderDialogListView"));
+    ASSERT_TRUE(folders);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; !row && i < folders->property("count").toInt(); ++i)
+            if (QQuickItem *r = listRow(folders, i); r && r->property("file").toUrl() == QUrl::fromLocalFile(g_footage->readableFolder))
+                row = r;
+        return row != nullptr;
+    }));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->property("selectedFolder").toUrl() == QUrl::fromLocalFile(g_footage->readableFolder);
+    }));
+    grab(window.get(), QStringLiteral("scanner-scelta-cartella"));
+    QQuickItem *accept = buttonWithText(window.get(), QStringLiteral("Scegli"));
+    ASSERT_TRUE(accept);
+    click(accept);
+    ASSERT_TRUE(waitUntil([&] { return vm->hasSource(); }));
+    EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerEmptyState"))));
+    EXPECT_EQ(waitForLock(window.get()), g_footage->plate);
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerChooseSource")))) << "still there to switch";
+
+    // A path that is no video nor folder is refused with an alert; the scanner keeps its source.
+    vm->chooseSource(QUrl::fromLocalFile(missing));
+    QQuickItem *alert = findItem(window.get(), QStringLiteral("alertMessage"));
+    EXPECT_TRUE(waitUntil([&] { return isVisible(alert); }));
+    EXPECT_TRUE(vm->hasSource());
+    pressKey(window.get(), Qt::Key_Escape);
+    pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitForDepth(window.get(), 1));
+}
+
+// The position label: hidden without a position source; a fix becomes the kept position when it
+// is at most 14 s old, and the label says "GPS" only for an accuracy of 110 m or better. The kept
+// position goes to the check screen.
+TEST_F(ScannerLiveTest, PositionLabelFollowsTheFixes)
+{
+    SetUpData();
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    QQuickItem *label = findItem(window.get(), QStringLiteral("scannerGpsLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(isVisible(label));
+
+    struct Fix {
+        double latitude;
+        double accuracy;
+        int ageSeconds;
+        bool kept;
+        const char *label;
+    };
+    const Fix fixes[] = {
+        {45.1, 150, 0, true, "no GPS"},  // fresh but coarse
+        {45.2, 10, 20, false, "no GPS"}, // precise but 20 s old
+        {45.3, 110, 14, true, "GPS"},    // at both limits
+        {45.4, 500, -3, true, "no GPS"}, // a later coarse fix: the label follows the kept one
+        {45.5, 50, 1, true, "GPS"},
+    };
+    double keptLatitude = 0;
+    for (const Fix &f : fixes) {
+        SCOPED_TRACE(f.latitude);
+        vm->positionFix(f.latitude, 9.19, f.accuracy, QDateTime::currentDateTimeUtc().addSecs(-f.ageSeconds));
+        if (f.kept)
+            keptLatitude = f.latitude;
+        EXPECT_TRUE(isVisible(label));
+        EXPECT_EQ(text(label), QString::fromLatin1(f.label));
+        EXPECT_DOUBLE_EQ(vm->gpsCoord().value(QStringLiteral("latitude")).toDouble(), keptLatitude);
+    }
+    waitForImages(window.get());
+    grab(window.get(), QStringLiteral("scanner-gps"));
+
+    waitForLock(window.get());
+    PlateSelectorViewController *selector = takePhoto(window.get(), 3);
+    ASSERT_TRUE(selector);
+    const QVariantMap coord = selector->gpsCoord().toMap();
+    EXPECT_DOUBLE_EQ(coord.value(QStringLiteral("latitude")).toDouble(), 45.5);
+    EXPECT_DOUBLE_EQ(coord.value(QStringLiteral("horizontalAccuracy")).toDouble(), 50);
+}
+
+// The radar plays the sonar on every second sweep, the first one after appearing silent.
+TEST_F(ScannerLiveTest, SonarOnEverySecondSweep)
+{
+    PlateRecognizerViewController vm;
+    QSignalSpy sounds(&vm, &PlateRecognizerViewController::playSound);
+    SetUpData();
+    ScannerScreenOptions::current().framesPath.clear();
+    vm.viewWillAppear();
+    EXPECT_FALSE(vm.radarSweepStarted());
+    EXPECT_TRUE(vm.radarSweepStarted());
+    EXPECT_FALSE(vm.radarSweepStarted());
+    EXPECT_TRUE(vm.radarSweepStarted());
+    ASSERT_EQ(sounds.count(), 2);
+    EXPECT_EQ(sounds.at(0).at(0).toString(), QStringLiteral("sonar"));
+    vm.viewWillDisappear();
+    vm.viewWillAppear();
+    EXPECT_FALSE(vm.radarSweepStarted()) << "silent again after appearing";
+}

@@ -546,12 +546,13 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     EXPECT_EQ(text(folderAction), QStringLiteral("Cartella di immagini…"));
     EXPECT_EQ(text(findItem(window.get(), QStringLiteral("actionSheetButton0"))), QStringLiteral("Video…"));
     grab(window.get(), QStringLiteral("scanner-scelta-sorgente"));
-    click(folderAction);
+    // The dialog opens in the folder that holds the pictures' folder.
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("scannerFolderDialog"));
     ASSERT_TRUE(dialog);
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(g_footage->dir.path()));
+    click(folderAction);
     ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }));
     // The folder's row in the dialog, clicked, then "Scegli".
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(g_footage->dir.path()));
     QQuickItem *folders = findItem(window.get(), QStringLiteral("folderDialogListView"));
     ASSERT_TRUE(folders);
     QQuickItem *row = nullptr;

@@ -71,10 +71,10 @@ def net(rect):
             edge = min(abs(px - x0), abs(px - x1)) if y0 - 1 <= py <= y1 + 1 else 99
             edge = min(edge, min(abs(py - y0), abs(py - y1)) if x0 - 1 <= px <= x1 + 1 else 99)
             line = coverage(edge, 0.6) * 0.6
-            near_x = min(px - x0, x1 - px) < arm
-            near_y = min(py - y0, y1 - py) < arm
+            near_x = x0 - 6 <= px <= x0 + arm or x1 - arm <= px <= x1 + 6
+            near_y = y0 - 6 <= py <= y0 + arm or y1 - arm <= py <= y1 + 6
             bracket = 0.0
-            if (near_x and near_y) or False:
+            if near_x and near_y:
                 bdx = min(abs(px - (x0 - 3)), abs(px - (x1 + 3))) if (x0 - 6 <= px <= x1 + 6) else 99
                 bdy = min(abs(py - (y0 - 3)), abs(py - (y1 + 3))) if (y0 - 6 <= py <= y1 + 6) else 99
                 bracket = max(coverage(bdx, 2.5) if near_y else 0, coverage(bdy, 2.5) if near_x else 0)

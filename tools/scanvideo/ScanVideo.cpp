@@ -429,6 +429,7 @@ Result generate(const Options &o, const QString &videoPath)
             const cv::Rect2d frameRect(0, 0, o.width, o.height);
             FrameTruth truth;
             truth.frame = f;
+            truth.car = k;
             if ((plateRect & frameRect).area() > 0)
                 truth.plate = text;
             truth.readable = (plateRect & target).area() >= plateRect.area() - 1e-6 && std::hypot(baseMove.x, baseMove.y) < 1.0;

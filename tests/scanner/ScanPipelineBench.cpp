@@ -99,6 +99,7 @@ std::unique_ptr<PlateScanPipeline> makePipeline()
 struct FrameByFrame {
     std::vector<double> workerMs;
     std::vector<Lock> locks; // frame index of each lock and its text
+    std::map<int, QString> lastShown; // per car, the last plate text shown while it was in view
     PlateScanPipeline::Stats stats;
     double seconds = 0;
 };
@@ -122,6 +123,8 @@ bool runFrameByFrame(const QString &video, const scanvideo::Result &made, bool r
                      Qt::DirectConnection);
     QObject::connect(pipeline.get(), &PlateScanPipeline::locked, pipeline.get(),
                      [&](const QString &plate) { out->locks.push_back({handled, plate}); });
+    QObject::connect(pipeline.get(), &PlateScanPipeline::plateRead, pipeline.get(),
+                     [&](const QString &plate) { out->lastShown[made.truth[size_t(handled)].car] = plate; });
     QObject::connect(pipeline.get(), &PlateScanPipeline::frameHandled, pipeline.get(), [&](bool, const QString &, qint64 ns) {
         out->workerMs.push_back(double(ns) / 1e6);
         ++handled;
@@ -186,6 +189,9 @@ int main(int argc, char **argv)
     const std::vector<double> &workerMs = step.workerMs;
     const std::vector<Lock> &locks = step.locks;
     const double runSeconds = step.seconds;
+    int shownRight = 0;
+    for (int car = 0; car < int(made.plates.size()); ++car)
+        shownRight += step.lastShown[car] == QString::fromStdString(made.plates[size_t(car)]) ? 1 : 0;
     const PlateScanPipeline::Stats stepStats = step.stats;
 
     // (b) Real time at the file's rate.
@@ -286,6 +292,8 @@ int main(int argc, char **argv)
                 kTargetLockFrames, lockFrames.empty() ? "" : lockP95 <= kTargetLockFrames ? "met" : "MISSED");
     std::printf("%-44s %12s\n", "(c) cars locked right / wrong / never",
                 qPrintable(QStringLiteral("%1/%2/%3").arg(lockFrames.size()).arg(wrong).arg(never)));
+    std::printf("%-44s %12s\n", "(c) cars whose last text shown is right",
+                qPrintable(QStringLiteral("%1/%2").arg(shownRight).arg(made.plates.size())));
     std::printf("%-44s %12d\n", "(c) wrong locks when only the lock is cleared", staleWrong);
     if (unreadable)
         std::printf("%-44s %12d\n", "(c) cars without a readable frame", unreadable);

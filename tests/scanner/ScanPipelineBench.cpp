@@ -1,5 +1,6 @@
 // The scanner's frame queue on a generated street video, with the trained model, on one core:
-//  (a) every frame through the queue, frame by frame: the worker's time per frame and the rate;
+//  (a) every frame through the queue, frame by frame: the worker's time per frame (turning the
+//      frame upright from the sensor's orientation, cropping, reading) and the rate;
 //  (b) the video played in real time: the share of frames dropped because the worker was busy;
 //  (c) per car, the frames from its plate's first readable frame to the first lock, and the cars
 //      that never locked or locked a wrong text.
@@ -9,6 +10,7 @@
 #include "core/FSUtils.h"
 #include "scanner/FrameSource.h"
 #include "scanner/FrameSources.h"
+#include "scanner/ImageUtils.h"
 #include "scanner/PlateScanPipeline.h"
 #include "scanner/libANPR_iOS.h"
 
@@ -86,6 +88,13 @@ struct Lock {
     QString plate;
 };
 
+// The frame as a phone's sensor delivers it (turned left), for the queue to turn upright again:
+// the turn is part of the worker's time, as on the phone. Done on the source's thread.
+QImage asSensorFrame(const QImage &upright)
+{
+    return ImageUtils::rotateImage(upright, ImageUtils::Left);
+}
+
 std::unique_ptr<PlateScanPipeline> makePipeline()
 {
     auto facade = std::make_unique<libANPR_iOS>();
@@ -119,7 +128,7 @@ bool runFrameByFrame(const QString &video, const scanvideo::Result &made, bool r
     const int frames = int(made.truth.size());
     int handled = 0;
     QObject::connect(&source, &FrameSource::frameReady, pipeline.get(),
-                     [&](const QImage &frame, int orientation) { pipeline->offerFrame(frame, orientation); },
+                     [&](const QImage &frame, int) { pipeline->offerFrame(asSensorFrame(frame), ImageUtils::Right); },
                      Qt::DirectConnection);
     QObject::connect(pipeline.get(), &PlateScanPipeline::locked, pipeline.get(),
                      [&](const QString &plate) { out->locks.push_back({handled, plate}); });
@@ -200,7 +209,7 @@ int main(int argc, char **argv)
         return 1;
     VideoFileFrameSource live(video);
     QObject::connect(&live, &FrameSource::frameReady, pipeline.get(),
-                     [&](const QImage &frame, int orientation) { pipeline->offerFrame(frame, orientation); },
+                     [&](const QImage &frame, int) { pipeline->offerFrame(asSensorFrame(frame), ImageUtils::Right); },
                      Qt::DirectConnection);
     clock.restart();
     live.start();

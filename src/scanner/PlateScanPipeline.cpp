@@ -83,6 +83,12 @@ void PlateScanPipeline::unlock()
     ++m_epoch;
 }
 
+void PlateScanPipeline::resetVotes()
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_resetVotes = true;
+}
+
 void PlateScanPipeline::stop()
 {
     QMutexLocker lock(&m_queueMutex);
@@ -148,6 +154,13 @@ void PlateScanPipeline::handle(const QImage &frame, int orientation)
         if (crop.size() != size)
             crop = crop.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    bool resetVotes = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        std::swap(resetVotes, m_resetVotes);
+    }
+    if (resetVotes && m_anpr)
+        m_anpr->resetScan();
     bool valid = false;
     float minAccuracy = 0.0f;
     float avgAccuracy = 0.0f;

@@ -43,6 +43,9 @@ public:
 
     // Forgets the locked plate so the next valid reading locks again (the vote history stays).
     void unlock();
+    // Empties the engine's vote history before the next frame is read (a new car is aimed at:
+    // readings of the previous one would otherwise outvote it for a few frames).
+    void resetVotes();
     // Stops accepting frames and waits until the frame in progress is done; idempotent.
     void stop();
 
@@ -101,6 +104,7 @@ private:
     mutable QMutex m_stateMutex;
     Capture m_capture;
     bool m_discardNext = false;
+    bool m_resetVotes = false;
     quint64 m_epoch = 0; // bumped by unlock() and shape changes: results of older frames are not shown
 
     std::atomic<qint64> m_offered{0};

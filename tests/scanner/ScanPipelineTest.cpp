@@ -355,12 +355,21 @@ TEST(PlateScanPipelineTest, LockOnceThenUpdateAndKeepFallbacks)
     EXPECT_TRUE(sameImage(c.lastFullImage, blank));
     EXPECT_TRUE(sameImage(c.lastCroppedImage, blank.copy(ScanTarget::viewRect(1))));
 
-    // Unlocked: the next valid reading plays the lock display again.
+    // Unlocked: the next valid reading plays the lock display again; the votes stay.
+    EXPECT_EQ(f.engine->history().size(), 2u);
     f.pipeline->unlock();
     EXPECT_TRUE(f.pipeline->capture().plateStr.isEmpty());
     ASSERT_TRUE(f.handleOne(plateFrame));
     EXPECT_EQ(locked.size(), 2);
     EXPECT_EQ(read.size(), 3);
+    EXPECT_EQ(f.engine->history().size(), 3u);
+
+    // Emptied votes: the next reading starts a new history, the lock stays.
+    f.pipeline->resetVotes();
+    ASSERT_TRUE(f.handleOne(plateFrame));
+    EXPECT_EQ(f.engine->history().size(), 1u);
+    EXPECT_EQ(locked.size(), 2);
+    EXPECT_EQ(f.pipeline->capture().plateStr, plate);
 }
 
 TEST(PlateScanPipelineTest, ShapeChangeDiscardsTheNextReadingAndTheVotes)

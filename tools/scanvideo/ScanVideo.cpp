@@ -253,14 +253,43 @@ Sprite drawCar(Random &rng, plategen::PlateRenderer &renderer, const std::string
     return {bgra, cv::Rect2d(plateCx - plateW / 2, plateCy - plateH / 2, plateW, plateH)};
 }
 
-// Draws the sprite (premultiplied BGRA) into the frame with its top-left at `at` (sub-pixel).
-void composite(cv::Mat &frame, const cv::Mat &sprite, cv::Point2d at)
+// Where a point of the sprite lands: turned by `degrees` about `pivot` (a sprite point), which
+// lands at `at`.
+cv::Matx23d placement(cv::Point2d pivot, cv::Point2d at, double degrees)
 {
-    const int left = int(std::floor(at.x)), top = int(std::floor(at.y));
-    const cv::Rect area = cv::Rect(left, top, sprite.cols + 1, sprite.rows + 1) & cv::Rect(0, 0, frame.cols, frame.rows);
+    const double a = degrees * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+    return {c, -s, at.x - (c * pivot.x - s * pivot.y), s, c, at.y - (s * pivot.x + c * pivot.y)};
+}
+
+cv::Point2d apply(const cv::Matx23d &m, cv::Point2d p)
+{
+    return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2), m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)};
+}
+
+// The axis-aligned box around a sprite rectangle once placed.
+cv::Rect2d placedBox(const cv::Matx23d &m, const cv::Rect2d &r)
+{
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (const cv::Point2d &corner : {r.tl(), cv::Point2d(r.x + r.width, r.y), r.br(), cv::Point2d(r.x, r.y + r.height)}) {
+        const cv::Point2d q = apply(m, corner);
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// Draws the sprite (premultiplied BGRA) into the frame, placed by `m` (sub-pixel).
+void composite(cv::Mat &frame, const cv::Mat &sprite, const cv::Matx23d &m)
+{
+    const cv::Rect2d box = placedBox(m, cv::Rect2d(0, 0, sprite.cols, sprite.rows));
+    const cv::Rect area = cv::Rect(int(std::floor(box.x)), int(std::floor(box.y)), int(std::ceil(box.width)) + 2,
+                                   int(std::ceil(box.height)) + 2) &
+                          cv::Rect(0, 0, frame.cols, frame.rows);
     if (area.empty())
         return;
-    const cv::Matx23d move(1, 0, at.x - area.x, 0, 1, at.y - area.y);
+    const cv::Matx23d move(m(0, 0), m(0, 1), m(0, 2) - area.x, m(1, 0), m(1, 1), m(1, 2) - area.y);
     cv::Mat placed;
     cv::warpAffine(sprite, placed, move, area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     cv::Mat planes[4];
@@ -374,6 +403,7 @@ Result generate(const Options &o, const QString &videoPath)
         const double travel = o.width / 2.0 + car.bgra.cols / 2.0 + 10;
         const double startX = centre.x - dir * travel, endX = centre.x + dir * travel;
         const double startDy = rng.uniform(-0.4, 0.4) * target.height;
+        const double roll = rng.uniform(-3.0, 3.0); // the phone held a little askew, in degrees
         cv::Point2d shake(0, 0);
         cv::Point2d previousBase(startX, centre.y + startDy);
         cv::Point2d previousAt = previousBase;
@@ -397,19 +427,19 @@ Result generate(const Options &o, const QString &videoPath)
             previousBase = base;
             previousAt = at;
 
-            // Where the plate is: its field's rectangle in the frame.
+            // Where the plate is: the box around its field in the frame.
             const cv::Point2d plateCentre(car.plate.x + car.plate.width / 2, car.plate.y + car.plate.height / 2);
-            const cv::Point2d topLeft = at - plateCentre;
-            const cv::Rect2d plateRect(topLeft.x + car.plate.x, topLeft.y + car.plate.y, car.plate.width, car.plate.height);
+            const cv::Matx23d place = placement(plateCentre, at, roll + 0.3 * shake.y);
+            const cv::Rect2d plateRect = placedBox(place, car.plate);
 
             street.copyTo(frame);
             const int blur = int(std::lround(std::abs(move.x)));
             if (blur >= 2) {
                 cv::Mat smeared;
                 cv::blur(car.bgra, smeared, cv::Size(std::min(blur, 61), 1));
-                composite(frame, smeared, topLeft);
+                composite(frame, smeared, place);
             } else {
-                composite(frame, car.bgra, topLeft);
+                composite(frame, car.bgra, place);
             }
 
             const int f = first + i;
@@ -418,7 +448,7 @@ Result generate(const Options &o, const QString &videoPath)
                 const int offset = int(std::lround(std::fmod(std::abs(bandSpeed * f) + o.width / 2.0, double(o.width))));
                 cv::multiply(lightFalloff, bands.colRange(offset, offset + o.width), light, 1.0 / 255.0);
             } else {
-                light = lightFalloff;
+                lightFalloff.copyTo(light); // never a view of the fall-off: multiply() writes into light
             }
             cv::Mat lightPlanes[3] = {light, light, light};
             cv::merge(lightPlanes, 3, light3);
@@ -429,6 +459,7 @@ Result generate(const Options &o, const QString &videoPath)
             const cv::Rect2d frameRect(0, 0, o.width, o.height);
             FrameTruth truth;
             truth.frame = f;
+            truth.car = k;
             if ((plateRect & frameRect).area() > 0)
                 truth.plate = text;
             truth.readable = (plateRect & target).area() >= plateRect.area() - 1e-6 && std::hypot(baseMove.x, baseMove.y) < 1.0;

@@ -25,6 +25,7 @@ struct Options {
 // that is wholly inside the target and nearly still.
 struct FrameTruth {
     int frame = 0;
+    int car = 0; // index into Result::plates of the car this frame belongs to
     std::string plate;
     bool readable = false;
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFont>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -305,9 +306,16 @@ TEST_F(ScannerScreens, SearchesTrimUpperCaseAndNeedEnoughCharacters)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         m_queries.clear();
+        const bool plate = c.page == kPlateSearch;
+        LogCounter fallback("Font defaulted to Helvetica");
         auto window = showInWindow(kHome, c.page, QStringLiteral("{}"), 390, 780);
         ASSERT_TRUE(window);
         QQuickItem *field = onTop(window.get(), "searchField");
+        // The plate font is not installed here: plates fall back to Helvetica (said once), chassis
+        // numbers use the system font.
+        EXPECT_EQ(fallback.count(), plate ? 1 : 0);
+        if (plate)
+            EXPECT_EQ(field->property("font").value<QFont>().family(), "Helvetica");
         ASSERT_TRUE(waitUntil([&] { return field && field->hasActiveFocus(); }, 2000ms));
         typeInto(field, QString::fromLatin1(c.typed));
         // Letters turn upper case as they are typed.
@@ -615,7 +623,13 @@ TEST_F(ScannerScreens, ReportIsCheckedSentWithEveryPartAndKeptOnFailure)
     pressKey(window.get(), Qt::Key_Backspace);
     ASSERT_EQ(textOf(email), "");
     typeInto(email, QStringLiteral("  mario.rossi@example.it "));
-    tap(onTop(window.get(), "nearRow"));
+    // Tab goes on to the first switch, Space turns it on.
+    pressKey(window.get(), Qt::Key_Tab);
+    QQuickItem *nearSwitch = findItem(onTop(window.get(), "nearRow"), "switchRowSwitch");
+    ASSERT_TRUE(nearSwitch);
+    EXPECT_TRUE(nearSwitch->hasActiveFocus());
+    pressKey(window.get(), Qt::Key_Space);
+    EXPECT_TRUE(nearSwitch->property("checked").toBool());
     typeInto(onTop(window.get(), "notesField"), QStringLiteral("Parcheggiata da due giorni"));
     typeInto(onTop(window.get(), "locationField"), QStringLiteral("Via Roma 1, Forlì"));
     shoot(window.get(), "report-filled");

@@ -52,7 +52,7 @@ POLICE = [(BLUE, SHIELD), (WHITE, common.star(0.5, 0.45, 0.25, 0.11)), (DARK_RED
 ROUNDED = mi.union(mi.rect(0.15, 0.0, 0.85, 1.0), mi.rect(0.0, 0.15, 1.0, 0.85),
                    mi.circle(0.15, 0.15, 0.15), mi.circle(0.85, 0.15, 0.15),
                    mi.circle(0.15, 0.85, 0.15), mi.circle(0.85, 0.85, 0.15))
-BUTTON = [(RED, ROUNDED), ((225, 60, 60), mi.rect(0.15, 0.06, 0.85, 0.4))]
+BUTTON = [(RED, ROUNDED)]
 
 # A magnifying glass (white, on the search button); the variant for a scanner opened by another
 # screen carries no theft mark.

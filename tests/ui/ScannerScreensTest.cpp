@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include "core/AppConfig.h"
+#include "core/NotificationCenter.h"
 #include "scanner/StolenVehicleManager.h"
 #include "ui/scanner/ModifyTargaLayout.h"
 #include "ui/scanner/ScannerImage.h"
@@ -26,6 +27,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -75,6 +77,27 @@ QByteArray textPart(const char *name, const QByteArray &value)
 QByteArray imageHead(const char *name)
 {
     return QByteArray("Content-Disposition: attachment; name=\"") + name + "\"; filename=\"" + name + ".jpg\"";
+}
+
+// The names of the upload's parts, in order.
+QStringList partNames(const QByteArray &body)
+{
+    static const QRegularExpression name(QStringLiteral("Content-Disposition: [a-z-]+; name=\"([^\"]+)\""));
+    QStringList names;
+    for (const QRegularExpressionMatch &m : name.globalMatch(QString::fromUtf8(body)))
+        names << m.captured(1);
+    return names;
+}
+
+// The image sent in the part `name`, decoded.
+QImage sentImage(const QByteArray &body, const char *name)
+{
+    const qsizetype head = body.indexOf(imageHead(name));
+    if (head < 0)
+        return {};
+    const qsizetype start = body.indexOf("\r\n\r\n", head) + 4;
+    const qsizetype end = body.indexOf("\r\n--------boundary--abcd-----", start);
+    return QImage::fromData(body.mid(start, end - start), "JPG");
 }
 
 QString textOf(QQuickItem *item, const char *property = "text")
@@ -602,12 +625,12 @@ TEST_F(ScannerScreens, ReportIsCheckedSentWithEveryPartAndKeptOnFailure)
     QQuickItem *colors = onTop(window.get(), "colorList");
     ASSERT_TRUE(colors);
     EXPECT_EQ(colors->property("count").toInt(), 17);
+    shoot(window.get(), "colors");
     QQuickItem *red = listRow(colors, 14);
     ASSERT_TRUE(red);
     EXPECT_EQ(textOf(red, "title"), "Rosso");
     EXPECT_EQ(textOf(red, "accessory"), "none");
     EXPECT_EQ(findItem(red, "colorSwatch")->property("color").value<QColor>(), QColor(255, 0, 0));
-    shoot(window.get(), "colors");
     tap(red);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     EXPECT_EQ(onTop(window.get(), "colorSquare")->property("color").value<QColor>(), QColor(255, 0, 0));
@@ -648,6 +671,14 @@ TEST_F(ScannerScreens, ReportIsCheckedSentWithEveryPartAndKeptOnFailure)
               "saranno stati raccolti dati sufficienti.");
     ASSERT_EQ(m_uploads.size(), 1);
     const QByteArray body = m_uploads.first();
+    EXPECT_EQ(partNames(body),
+              (QStringList{"udid", "hash", "color", "plate", "telaio", "model", "manufacturer", "type", "report",
+                           "is_user_near", "is_owner", "email", "notes", "notes_location", "latitude", "longitude",
+                           "capture_time", "timezone", "user_type", "vehicle_image", "plate_image"}));
+    EXPECT_TRUE(body.startsWith(textPart("udid", "") + textPart("hash", "81dc9bdb52d04dc20036dbd8313ed055")));
+    EXPECT_EQ(sentImage(body, "vehicle_image").size(), QSize(64, 48));
+    EXPECT_EQ(sentImage(body, "plate_image").size(), QSize(200, 44));
+    EXPECT_TRUE(body.endsWith("--------boundary--abcd-------\r\n"));
     for (const QByteArray &part :
          {textPart("color", "FF0000"), textPart("plate", "AB 123 CD"), textPart("telaio", "ZFA199000001234567"),
           textPart("is_user_near", "1"), textPart("is_owner", "0"), textPart("email", "mario.rossi@example.it"),
@@ -679,6 +710,13 @@ TEST_F(ScannerScreens, RefusedOrCancelledUploadKeepsTheForm)
     typeInto(email, QStringLiteral("anna@example.org"));
     tap(onTop(window.get(), "ownerRow"));
 
+    // Outcomes of uploads the form did not start say nothing.
+    NotificationCenter::defaultCenter().post(QStringLiteral("postOK"));
+    NotificationCenter::defaultCenter().post(QStringLiteral("postFAIL"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openAlert(window.get()), QString());
+    EXPECT_EQ(stack(window.get())->property("depth").toInt(), 3);
+
     // The server says no.
     m_uploadAnswer = R"({"success":false})";
     tap(send);
@@ -688,8 +726,9 @@ TEST_F(ScannerScreens, RefusedOrCancelledUploadKeepsTheForm)
     EXPECT_EQ(openAlert(window.get()), serverError);
     ASSERT_EQ(m_uploads.size(), 1);
     // A manual search has no photos and no position: those parts stay out.
-    for (const char *absent : {"vehicle_image", "plate_image", "latitude", "capture_time"})
-        EXPECT_FALSE(m_uploads.first().contains(QByteArray("name=\"") + absent)) << absent;
+    EXPECT_EQ(partNames(m_uploads.first()),
+              (QStringList{"udid", "hash", "color", "plate", "telaio", "model", "manufacturer", "type", "report",
+                           "is_user_near", "is_owner", "email", "notes", "notes_location", "timezone", "user_type"}));
     EXPECT_TRUE(m_uploads.first().contains(textPart("is_owner", "1")));
     EXPECT_TRUE(m_uploads.first().contains(textPart("color", "")));
     shoot(window.get(), "report-refused");

@@ -14,6 +14,9 @@ AbstractButton {
     readonly property string character: editor ? (editor.chars[position - 1] || "") : ""
 
     objectName: "plateChar" + position
+    // A size of its own: the text's size follows the button's, not the other way round.
+    implicitWidth: 44
+    implicitHeight: 56
     text: character
     focusPolicy: Qt.NoFocus
     onClicked: if (editor) editor.pressBtn(position)

@@ -22,9 +22,12 @@ Column {
         font.pixelSize: 15
         color: "#333333"
     }
+    // The plate picture, as wide as its aspect allows within 90 points of height.
     Rectangle {
-        width: frame.width
-        height: plateImage.hasImage ? Math.min(90, frame.width / Math.max(1, plateImage.sourceSize.width) * plateImage.sourceSize.height) : 0
+        readonly property real aspect: plateImage.sourceSize.width / Math.max(1, plateImage.sourceSize.height)
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(frame.width, height * aspect)
+        height: plateImage.hasImage ? Math.min(90, frame.width / Math.max(0.01, aspect)) : 0
         visible: plateImage.hasImage
         color: "black"
         ScannerImage {

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Style
@@ -81,7 +79,8 @@ NavigationPage {
                 id: editorLoader
                 objectName: "plateEditor"
                 width: content.width
-                sourceComponent: controller.editor.shape === 2 ? squareLayout : rectLayout
+                source: controller.editor.shape === 2 ? "ModifyTargaSquareLayout.qml" : "ModifyTargaRectLayout.qml"
+                onLoaded: editorLoader.item.editor = controller.editor
             }
 
             Row {
@@ -134,15 +133,6 @@ NavigationPage {
                 }
             }
         }
-    }
-
-    Component {
-        id: rectLayout
-        ModifyTargaRectLayout { editor: controller.editor }
-    }
-    Component {
-        id: squareLayout
-        ModifyTargaSquareLayout { editor: controller.editor }
     }
 
     CustomKeyboardView {

@@ -129,6 +129,15 @@ void StolenVehicleResultViewController::reload()
         else
             rows << row("resultStatus", header, kWaiting, QString(), QStringLiteral("action"));
     }
+    // The first row of each section carries its header.
+    QString previous;
+    for (QVariant &r : rows) {
+        QVariantMap map = r.toMap();
+        const QString h = map.value(QStringLiteral("header")).toString();
+        map.insert(QStringLiteral("sectionStart"), h != previous);
+        previous = h;
+        r = map;
+    }
     m_rowModel.setRows(rows);
 }
 

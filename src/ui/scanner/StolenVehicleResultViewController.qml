@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Motorina.Common
@@ -35,6 +33,9 @@ NavigationPage {
         list.forceActiveFocus()
     }
 
+    // The rows use this page's ids: Qt 6.4 refuses a bound list footer at run time ("Cannot
+    // instantiate bound component outside its creation context"), so the page is not bound.
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "resultList"
@@ -47,33 +48,40 @@ NavigationPage {
         Keys.onReturnPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
         Keys.onEnterPressed: if (list.currentIndex >= 0) controller.selectRow(list.currentIndex)
 
-        section.property: "header"
-        section.delegate: SectionHeader {
-            required property string section
-            width: ListView.view.width
-            text: section
-        }
-
-        delegate: DetailRow {
+        // Each row under its section's header (the first row of a section shows it).
+        delegate: Column {
+            id: entry
             required property var modelData
             required property int index
             readonly property string kind: modelData.kind
-            objectName: modelData.name
+            readonly property string title: modelData.title
+            readonly property string detail: modelData.detail
             width: ListView.view.width
-            rowIndex: kind === "value" ? index : 0
-            layout: kind === "report" ? "subtitle" : "value"
-            title: modelData.title
-            detail: modelData.detail
-            titleBold: kind !== "report"
-            titleSize: kind === "report" ? 16 : 17
-            titleLines: kind === "report" ? 12 : 4
-            detailLines: 4
-            minimumHeight: kind === "report" ? 150 : 45
-            selectable: kind === "action"
-            accessory: kind === "action" ? "disclosure" : "none"
-            highlighted: ListView.isCurrentItem && ListView.view.activeFocus && selectable
-            focusPolicy: Qt.NoFocus
-            onClicked: controller.selectRow(index)
+
+            SectionHeader {
+                width: entry.width
+                visible: entry.modelData.sectionStart
+                height: visible ? implicitHeight : 0
+                text: entry.modelData.header
+            }
+            DetailRow {
+                objectName: entry.modelData.name
+                width: entry.width
+                rowIndex: entry.kind === "value" ? entry.index : 0
+                layout: entry.kind === "report" ? "subtitle" : "value"
+                title: entry.title
+                detail: entry.detail
+                titleBold: entry.kind !== "report"
+                titleSize: entry.kind === "report" ? 16 : 17
+                titleLines: entry.kind === "report" ? 12 : 4
+                detailLines: 4
+                minimumHeight: entry.kind === "report" ? 150 : 45
+                selectable: entry.kind === "action"
+                accessory: entry.kind === "action" ? "disclosure" : "none"
+                highlighted: entry.ListView.isCurrentItem && list.activeFocus && selectable
+                focusPolicy: Qt.NoFocus
+                onClicked: controller.selectRow(entry.index)
+            }
         }
 
         footer: Item {

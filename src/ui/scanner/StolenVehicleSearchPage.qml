@@ -50,7 +50,9 @@ NavigationPage {
                 horizontalAlignment: TextInput.AlignHCenter
                 verticalAlignment: TextInput.AlignVCenter
                 font.family: controller.fontFamily
-                font.pointSize: Math.max(1, controller.fontPointSize)
+                // The point sizes of a phone screen, as pixels here.
+                font.pixelSize: Math.max(1, controller.fontPointSize)
+                padding: 0
                 font.capitalization: Font.AllUppercase
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 background: Item {}

@@ -86,9 +86,8 @@ NavigationPage {
                 readOnly: controller.loading
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: (text) => controller.email = text
-                // Return ends the editing: on to the switches.
-                onAccepted: nearRow.forceActiveFocus()
-                KeyNavigation.tab: nearRow
+                // Return ends the editing (it sends nothing).
+                onAccepted: page.forceActiveFocus()
             }
             SwitchRow {
                 id: nearRow

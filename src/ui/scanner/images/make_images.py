@@ -47,8 +47,12 @@ FRAME = [(BLACK, mi.rect(0.18, 0.14, 0.3, 0.3)), (BLACK, mi.rect(0.7, 0.14, 0.82
 SHIELD = mi.union(mi.rect(0.16, 0.08, 0.84, 0.55),
                   lambda x, y: 0.55 <= y <= 0.95 and abs(x - 0.5) <= 0.34 * (0.95 - y) / 0.4)
 POLICE = [(BLUE, SHIELD), (WHITE, common.star(0.5, 0.45, 0.25, 0.11)), (DARK_RED, mi.circle(0.5, 0.45, 0.06))]
-# The send button's background: a red rounded bar.
-BUTTON = [(RED, mi.union(mi.rect(0.06, 0.2, 0.94, 0.8), mi.circle(0.12, 0.5, 0.3), mi.circle(0.88, 0.5, 0.3)))]
+# The send button's background: a red rounded rectangle filling the image (stretched between its
+# corners).
+ROUNDED = mi.union(mi.rect(0.15, 0.0, 0.85, 1.0), mi.rect(0.0, 0.15, 1.0, 0.85),
+                   mi.circle(0.15, 0.15, 0.15), mi.circle(0.85, 0.15, 0.15),
+                   mi.circle(0.15, 0.85, 0.15), mi.circle(0.85, 0.85, 0.15))
+BUTTON = [(RED, ROUNDED)]
 
 # A magnifying glass (white, on the search button); the variant for a scanner opened by another
 # screen carries no theft mark.

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,8 @@ struct Footage {
     QString plate;
     QString readableFolder; // the frames where the plate is readable, as PNG files
     QString emptyFolder;    // street pictures without any plate
+    QString otherPlate;     // another car, in another video
+    QString otherReadableFolder;
 };
 
 Footage *g_footage = nullptr;
@@ -122,26 +125,38 @@ public:
     static void SetUpTestSuite()
     {
         g_footage = new Footage;
+        g_footage->video = g_footage->dir.filePath(QStringLiteral("auto.avi"));
+        g_footage->readableFolder = g_footage->dir.filePath(QStringLiteral("leggibili"));
+        g_footage->emptyFolder = g_footage->dir.filePath(QStringLiteral("strada"));
+        g_footage->plate = makeFootage(3, g_footage->video, g_footage->readableFolder, g_footage->emptyFolder);
+        // A second car, for a change of source.
+        g_footage->otherReadableFolder = g_footage->dir.filePath(QStringLiteral("altra"));
+        g_footage->otherPlate = makeFootage(11, g_footage->dir.filePath(QStringLiteral("altra.avi")),
+                                            g_footage->otherReadableFolder, QString());
+        ASSERT_FALSE(g_footage->plate.isEmpty());
+        ASSERT_FALSE(g_footage->otherPlate.isEmpty());
+        ASSERT_NE(g_footage->plate, g_footage->otherPlate);
+    }
+
+    // Writes a video of one car with the given seed, and its frames as pictures: those where the
+    // plate is readable into `readableFolder`, a few of the street before the car comes in into
+    // `emptyFolder` (when given). The car's plate, empty on failure.
+    static QString makeFootage(std::uint32_t seed, const QString &video, const QString &readableFolder,
+                               const QString &emptyFolder)
+    {
         scanvideo::Options options;
         options.frames = 80;
         options.plates = 1;
         options.width = 640;
         options.height = 480;
         options.fps = 25;
-        options.seed = 3;
-        g_footage->video = g_footage->dir.filePath(QStringLiteral("auto.avi"));
-        const scanvideo::Result made = scanvideo::generate(options, g_footage->video);
-        ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
-        ASSERT_EQ(made.plates.size(), 1u);
-        g_footage->plate = QString::fromStdString(made.plates.front());
+        options.seed = seed;
+        const scanvideo::Result made = scanvideo::generate(options, video);
+        EXPECT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+        if (!made.error.isEmpty() || made.plates.size() != 1)
+            return {};
 
-        // The same video's frames as pictures: those where the plate is readable, and a few of the
-        // street before the car comes in.
-        g_footage->readableFolder = g_footage->dir.filePath(QStringLiteral("leggibili"));
-        g_footage->emptyFolder = g_footage->dir.filePath(QStringLiteral("strada"));
-        QDir().mkpath(g_footage->readableFolder);
-        QDir().mkpath(g_footage->emptyFolder);
-        std::unique_ptr<FrameSource> source = FrameSource::createForPath(g_footage->video);
+        std::unique_ptr<FrameSource> source = FrameSource::createForPath(video);
         source->setFrameRate(0);
         QList<QImage> frames;
         QObject::connect(source.get(), &FrameSource::frameReady, source.get(),
@@ -155,20 +170,24 @@ public:
                 break;
         }
         source->stop();
-        ASSERT_EQ(frames.size(), qsizetype(made.truth.size()));
+        EXPECT_EQ(frames.size(), qsizetype(made.truth.size()));
+        if (frames.size() != qsizetype(made.truth.size()))
+            return {};
+        QDir().mkpath(readableFolder);
+        if (!emptyFolder.isEmpty())
+            QDir().mkpath(emptyFolder);
         int readable = 0;
         int empty = 0;
         for (const scanvideo::FrameTruth &t : made.truth) {
             const QImage &frame = frames.at(t.frame);
-            if (t.readable)
-                frame.save(QDir(g_footage->readableFolder).filePath(QStringLiteral("f%1.png").arg(t.frame, 3, 10, QChar('0'))));
-            if (t.plate.empty() && empty < 4)
-                frame.save(QDir(g_footage->emptyFolder).filePath(QStringLiteral("f%1.png").arg(empty++)));
+            if (t.readable && frame.save(QDir(readableFolder).filePath(QStringLiteral("f%1.png").arg(t.frame, 3, 10, QChar('0')))))
+                ++readable;
+            if (!emptyFolder.isEmpty() && t.plate.empty() && empty < 4)
+                frame.save(QDir(emptyFolder).filePath(QStringLiteral("f%1.png").arg(empty++)));
         }
-        for (const scanvideo::FrameTruth &t : made.truth)
-            readable += t.readable ? 1 : 0;
-        ASSERT_GE(readable, 10) << "the video shows the plate readable in too few frames";
-        ASSERT_GT(empty, 0) << "the video has no frame without a plate";
+        EXPECT_GE(readable, 10) << "the video shows the plate readable in too few frames";
+        EXPECT_TRUE(emptyFolder.isEmpty() || empty > 0) << "the video has no frame without a plate";
+        return QString::fromStdString(made.plates.front());
     }
 
     static void TearDownTestSuite()
@@ -650,4 +669,31 @@ TEST_F(ScannerLiveTest, SonarOnEverySecondSweep)
     vm.viewWillDisappear();
     vm.viewWillAppear();
     EXPECT_FALSE(vm.radarSweepStarted()) << "silent again after appearing";
+}
+
+// Another source is another car: its first lock shows its own plate, not the one the previous
+// source's readings voted for.
+TEST_F(ScannerLiveTest, AnotherSourceLocksOnItsOwnPlate)
+{
+    SetUpData();
+    ScannerScreenOptions::current().framesPath = g_footage->readableFolder;
+    ScannerScreenOptions::current().fileFrameRate = 30;
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    EXPECT_EQ(waitForLock(window.get()), g_footage->plate);
+    // Several more readings of the first car go into the vote.
+    const qint64 handled = vm->pipeline()->stats().handled;
+    ASSERT_TRUE(waitUntil([&] { return vm->pipeline()->stats().handled >= handled + 6; }, 20s));
+
+    QStringList shown;
+    QObject::connect(vm, &PlateRecognizerViewController::plateTextChanged, vm, [&] {
+        if (!vm->plateText().isEmpty())
+            shown << vm->plateText();
+    });
+    vm->chooseSource(QUrl::fromLocalFile(g_footage->otherReadableFolder));
+    EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerPlateLabel"))), QString());
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 30s));
+    EXPECT_EQ(shown.first(), g_footage->otherPlate) << shown.join(' ').toStdString();
+    EXPECT_EQ(waitForLock(window.get()), g_footage->otherPlate);
 }

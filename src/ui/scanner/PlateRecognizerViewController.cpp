@@ -228,7 +228,11 @@ void PlateRecognizerViewController::viewWillAppear()
     load();
     m_visible = true;
     m_sonarPlay = false;
+    // Shown again, the scanner is aimed at a new car: the previous one's readings must not
+    // outvote it.
     unlockTarget();
+    if (m_pipeline)
+        m_pipeline->resetVotes();
     startSource();
     if (m_positionSource)
         m_positionSource->startUpdates();
@@ -260,6 +264,9 @@ void PlateRecognizerViewController::setSource(std::unique_ptr<FrameSource> sourc
         m_source->setFrameRate(*options.fileFrameRate);
         m_fileSourceWaitsForResult = *options.fileFrameRate <= 0;
     }
+    // A camera does not even convert the frames that the busy queue would drop.
+    if (m_pipeline && m_source->kind() == FrameSource::Camera)
+        m_source->setConsumerBusy([pipeline = m_pipeline.get()] { return pipeline->isBusy(); });
     // Straight from the source's thread: the queue drops what it cannot take.
     connect(m_source.get(), &FrameSource::frameReady, this,
             [this](const QImage &frame, int orientation) { frameArrived(frame, orientation); }, Qt::DirectConnection);
@@ -394,7 +401,7 @@ void PlateRecognizerViewController::toggleTorch()
 void PlateRecognizerViewController::chooseSource(const QUrl &pathOrUrl)
 {
     const QString path = pathOrUrl.isLocalFile() ? pathOrUrl.toLocalFile() : pathOrUrl.toString();
-    if (path.isEmpty() || m_shutterBusy)
+    if (path.isEmpty() || m_shutterBusy || !m_pipeline)
         return;
     std::unique_ptr<FrameSource> source = FrameSource::createForPath(path);
     const QString error = source ? source->errorText() : QStringLiteral("Sorgente non disponibile");
@@ -410,6 +417,7 @@ void PlateRecognizerViewController::chooseSource(const QUrl &pathOrUrl)
     m_frame = QImage();
     emit frameChanged();
     unlockTarget();
+    m_pipeline->resetVotes();
     emit sourceChanged();
     emit torchChanged();
     if (m_visible)

@@ -107,6 +107,20 @@ QQuickItem *buttonWithText(QObject *window, const QString &text)
     return found;
 }
 
+// Pictures of the window's state at the phone size and at a wide window's size.
+void grabBoth(QObject *window, const QString &name)
+{
+    waitForImages(window);
+    grab(window, name);
+    window->setProperty("width", kWide.width);
+    window->setProperty("height", kWide.height);
+    waitForImages(window);
+    grab(window, name + QString::fromLatin1(kWide.suffix));
+    window->setProperty("width", kPhone.width);
+    window->setProperty("height", kPhone.height);
+    QCoreApplication::processEvents();
+}
+
 bool isVisible(QQuickItem *item)
 {
     return item && item->isVisible() && item->opacity() > 0;
@@ -299,9 +313,23 @@ TEST_F(ScannerLiveTest, VideoLocksOnItsPlateAndTheShutterLeadsToTheArchiveSearch
         EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerTorch")))) << "a video has no torch";
         EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerEmptyState"))));
         QSignalSpy sounds(vm, &PlateRecognizerViewController::playSound);
+        QSignalSpy lockAnimations(vm, &PlateRecognizerViewController::lockAnimationRequested);
+        QSignalSpy readings(vm->pipeline(), &PlateScanPipeline::frameHandled);
+        LogCounter targetLocked("Target Locked");
 
         const QString plate = waitForLock(window.get());
         EXPECT_EQ(plate, g_footage->plate);
+        // Further readings of the same car update the display without a new lock.
+        const auto validReadings = [&] {
+            int n = 0;
+            for (const QList<QVariant> &args : readings)
+                n += args.at(0).toBool() ? 1 : 0;
+            return n;
+        };
+        const int atLock = validReadings();
+        EXPECT_TRUE(waitUntil([&] { return validReadings() >= atLock + 3; }, 20s)) << atLock;
+        EXPECT_EQ(lockAnimations.count(), 1);
+        EXPECT_EQ(targetLocked.count(), 1);
         EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockLeft"))));
         EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockRight"))));
         EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerThumbnail"))));
@@ -385,11 +413,11 @@ TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
         loadTestConfig(QDir(m_data->path()).filePath(QStringLiteral("motorina.ini")),
                        {"stolen/base_url=" + archive.baseUrl().toString()});
 
-        auto window = showInWindow(opener.page);
+        auto window = showInWindow(opener.page, QString(), QStringLiteral("{}"), kPhone.width, kPhone.height);
         ASSERT_TRUE(window);
         QQuickItem *scan = findItem(window.get(), opener.button);
         ASSERT_TRUE(isVisible(scan));
-        grab(window.get(), QStringLiteral("scanner-apertura-%1").arg(opener.button));
+        grabBoth(window.get(), QStringLiteral("scanner-apertura-%1").arg(opener.button));
         click(scan);
         ASSERT_TRUE(waitForDepth(window.get(), 2));
         PlateRecognizerViewController *vm = scanner(window.get());
@@ -400,7 +428,7 @@ TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
         const QString plate = waitForLock(window.get());
         EXPECT_EQ(plate, g_footage->plate);
         waitForImages(window.get());
-        grab(window.get(), QStringLiteral("scanner-da-%1").arg(opener.button));
+        grabBoth(window.get(), QStringLiteral("scanner-da-%1").arg(opener.button));
 
         // The shutter by the keyboard this time.
         pressKey(window.get(), Qt::Key_Space);
@@ -413,7 +441,7 @@ TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
         ASSERT_TRUE(field);
         EXPECT_EQ(text(field), plate);
         EXPECT_EQ(queries, 0);
-        grab(window.get(), QStringLiteral("scanner-ritorno-%1").arg(opener.button));
+        grabBoth(window.get(), QStringLiteral("scanner-ritorno-%1").arg(opener.button));
     }
 }
 
@@ -426,7 +454,7 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     // The folder at a steady pace loops, so there are frames for every lock.
     ScannerScreenOptions::current().framesPath = g_footage->readableFolder;
     ScannerScreenOptions::current().fileFrameRate = 30;
-    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     ASSERT_TRUE(window);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
@@ -452,7 +480,7 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerPlateLabel"))), QString());
     EXPECT_TRUE(overlay->property("source").toString().endsWith(QStringLiteral("radarNetSquare.png")));
     waitForImages(window.get());
-    grab(window.get(), QStringLiteral("scanner-quadrata"));
+    grabBoth(window.get(), QStringLiteral("scanner-quadrata"));
     EXPECT_FALSE(QFileInfo::exists(UserSettings::path()) &&
                  QSettings(UserSettings::path(), QSettings::IniFormat).contains(QStringLiteral("targaType")))
         << "the shape is stored only with a photo";
@@ -471,7 +499,7 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     ASSERT_TRUE(takePhoto(window.get(), 3));
     EXPECT_EQ(UserSettings::intValue(QStringLiteral("targaType"), 0), 2);
     window.reset();
-    auto again = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto again = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     ASSERT_TRUE(scanner(again.get()));
     EXPECT_EQ(scanner(again.get())->shape(), 2);
     EXPECT_TRUE(findItem(again.get(), QStringLiteral("scannerOverlay"))->property("source").toString().endsWith(
@@ -484,7 +512,7 @@ TEST_F(ScannerLiveTest, WithoutAPlateTheShutterKeepsTheLastFrame)
 {
     SetUpData();
     ScannerScreenOptions::current().framesPath = g_footage->emptyFolder;
-    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     ASSERT_TRUE(window);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
@@ -496,7 +524,7 @@ TEST_F(ScannerLiveTest, WithoutAPlateTheShutterKeepsTheLastFrame)
     EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerHint"))),
               QStringLiteral("Inquadra una targa nello scanner"));
     waitForImages(window.get());
-    grab(window.get(), QStringLiteral("scanner-senza-targa"));
+    grabBoth(window.get(), QStringLiteral("scanner-senza-targa"));
 
     PlateSelectorViewController *selector = takePhoto(window.get(), 3);
     ASSERT_TRUE(selector);
@@ -548,7 +576,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     // The shutter still leads to the plate check, for a plate typed by hand; nothing is saved.
     ScannerScreenOptions::current().framesPath.clear();
     {
-        auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+        auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
         PlateSelectorViewController *selector = takePhoto(window.get(), 3);
         ASSERT_TRUE(selector);
         EXPECT_EQ(selector->getCurrentTarga(), QString());
@@ -556,7 +584,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     }
 
     // The folder of readable frames, through the button, the sheet and the dialog.
-    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
     click(findItem(window.get(), QStringLiteral("scannerChooseSource")));
@@ -564,7 +592,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     ASSERT_TRUE(folderAction);
     EXPECT_EQ(text(folderAction), QStringLiteral("Cartella di immagini…"));
     EXPECT_EQ(text(findItem(window.get(), QStringLiteral("actionSheetButton0"))), QStringLiteral("Video…"));
-    grab(window.get(), QStringLiteral("scanner-scelta-sorgente"));
+    grabBoth(window.get(), QStringLiteral("scanner-scelta-sorgente"));
     // The dialog opens in the folder that holds the pictures' folder.
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("scannerFolderDialog"));
     ASSERT_TRUE(dialog);
@@ -585,7 +613,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     ASSERT_TRUE(waitUntil([&] {
         return dialog->property("selectedFolder").toUrl() == QUrl::fromLocalFile(g_footage->readableFolder);
     }));
-    grab(window.get(), QStringLiteral("scanner-scelta-cartella"));
+    grabBoth(window.get(), QStringLiteral("scanner-scelta-cartella"));
     QQuickItem *accept = buttonWithText(window.get(), QStringLiteral("Scegli"));
     ASSERT_TRUE(accept);
     click(accept);
@@ -610,7 +638,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
 TEST_F(ScannerLiveTest, PositionLabelFollowsTheFixes)
 {
     SetUpData();
-    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
     QQuickItem *label = findItem(window.get(), QStringLiteral("scannerGpsLabel"));
@@ -642,7 +670,7 @@ TEST_F(ScannerLiveTest, PositionLabelFollowsTheFixes)
         EXPECT_DOUBLE_EQ(vm->gpsCoord().value(QStringLiteral("latitude")).toDouble(), keptLatitude);
     }
     waitForImages(window.get());
-    grab(window.get(), QStringLiteral("scanner-gps"));
+    grabBoth(window.get(), QStringLiteral("scanner-gps"));
 
     waitForLock(window.get());
     PlateSelectorViewController *selector = takePhoto(window.get(), 3);
@@ -652,23 +680,33 @@ TEST_F(ScannerLiveTest, PositionLabelFollowsTheFixes)
     EXPECT_DOUBLE_EQ(coord.value(QStringLiteral("horizontalAccuracy")).toDouble(), 50);
 }
 
-// The radar plays the sonar on every second sweep, the first one after appearing silent.
+// The radar plays the sonar on every second sweep, the first one after appearing silent; on the
+// screen the sweeps follow each other.
 TEST_F(ScannerLiveTest, SonarOnEverySecondSweep)
 {
-    PlateRecognizerViewController vm;
-    QSignalSpy sounds(&vm, &PlateRecognizerViewController::playSound);
     SetUpData();
-    ScannerScreenOptions::current().framesPath.clear();
-    vm.viewWillAppear();
-    EXPECT_FALSE(vm.radarSweepStarted());
-    EXPECT_TRUE(vm.radarSweepStarted());
-    EXPECT_FALSE(vm.radarSweepStarted());
-    EXPECT_TRUE(vm.radarSweepStarted());
-    ASSERT_EQ(sounds.count(), 2);
-    EXPECT_EQ(sounds.at(0).at(0).toString(), QStringLiteral("sonar"));
-    vm.viewWillDisappear();
-    vm.viewWillAppear();
-    EXPECT_FALSE(vm.radarSweepStarted()) << "silent again after appearing";
+    {
+        PlateRecognizerViewController vm;
+        QSignalSpy sounds(&vm, &PlateRecognizerViewController::playSound);
+        vm.viewWillAppear();
+        EXPECT_FALSE(vm.radarSweepStarted());
+        EXPECT_TRUE(vm.radarSweepStarted());
+        EXPECT_FALSE(vm.radarSweepStarted());
+        EXPECT_TRUE(vm.radarSweepStarted());
+        ASSERT_EQ(sounds.count(), 2);
+        EXPECT_EQ(sounds.at(0).at(0).toString(), QStringLiteral("sonar"));
+        vm.viewWillDisappear();
+        vm.viewWillAppear();
+        EXPECT_FALSE(vm.radarSweepStarted()) << "silent again after appearing";
+    }
+
+    // Short sweeps on the screen: the loop goes on by itself.
+    ScannerScreenOptions::current().radarSweepDuration = 20;
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    QSignalSpy sounds(vm, &PlateRecognizerViewController::playSound);
+    EXPECT_TRUE(waitUntil([&] { return sounds.count() >= 3; }, 10s)) << sounds.count();
 }
 
 // Another source is another car: its first lock shows its own plate, not the one the previous
@@ -678,7 +716,7 @@ TEST_F(ScannerLiveTest, AnotherSourceLocksOnItsOwnPlate)
     SetUpData();
     ScannerScreenOptions::current().framesPath = g_footage->readableFolder;
     ScannerScreenOptions::current().fileFrameRate = 30;
-    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"));
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
     EXPECT_EQ(waitForLock(window.get()), g_footage->plate);

@@ -64,7 +64,8 @@ NavigationPage {
                     contentItem: Image {
                         source: "qrc:/images/scan_plate.png"
                         fillMode: Image.PreserveAspectFit
-                        sourceSize: Qt.size(64, 64)
+                        sourceSize.width: 64
+                        sourceSize.height: 64
                     }
                     onClicked: controller.scanPlate()
                     Keys.onReturnPressed: controller.scanPlate()

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -42,7 +43,8 @@ class PlateRecognizerViewController : public QObject
     // The file dialog's filter for videos, and the choice between a video and a folder.
     Q_PROPERTY(QStringList videoNameFilters READ videoNameFilters CONSTANT)
     Q_PROPERTY(QStringList sourceChoices READ sourceChoices CONSTANT)
-    Q_PROPERTY(QImage frame READ frame NOTIFY frameChanged)
+    // The latest frame, upright (a QImage; QML shows it through ScannerImage).
+    Q_PROPERTY(QVariant frame READ frameValue NOTIFY frameChanged)
 
     // The target.
     Q_PROPERTY(int shape READ shape NOTIFY shapeChanged)
@@ -54,7 +56,8 @@ class PlateRecognizerViewController : public QObject
     // The lock display.
     Q_PROPERTY(bool cornersShown READ cornersShown NOTIFY lockChanged)
     Q_PROPERTY(bool lockedShown READ lockedShown NOTIFY lockChanged)
-    Q_PROPERTY(QImage thumbnail READ thumbnail NOTIFY lockChanged)
+    // The locked plate's green picture (a QImage).
+    Q_PROPERTY(QVariant thumbnail READ thumbnailValue NOTIFY lockChanged)
     Q_PROPERTY(QString plateText READ plateText NOTIFY plateTextChanged)
     Q_PROPERTY(QString hintText READ hintText CONSTANT)
     Q_PROPERTY(QString lockedText READ lockedText CONSTANT)
@@ -89,6 +92,7 @@ public:
     QString sourceName() const { return m_sourceName; }
     QString chooseSourceText() const { return QStringLiteral("Scegli video o cartella…"); }
     QImage frame() const { return m_frame; }
+    QVariant frameValue() const { return QVariant::fromValue(m_frame); }
     static QStringList videoNameFilters();
     QStringList sourceChoices() const { return {QStringLiteral("Video…"), QStringLiteral("Cartella di immagini…")}; }
 
@@ -101,6 +105,7 @@ public:
     bool cornersShown() const { return m_cornersShown; }
     bool lockedShown() const { return m_lockedShown; }
     QImage thumbnail() const { return m_thumbnail; }
+    QVariant thumbnailValue() const { return QVariant::fromValue(m_thumbnail); }
     QString plateText() const { return m_plateText; }
     QString hintText() const { return QStringLiteral("Inquadra una targa nello scanner"); }
     QString lockedText() const { return QStringLiteral("LOCKED"); }

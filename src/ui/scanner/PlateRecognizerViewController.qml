@@ -37,7 +37,14 @@ NavigationPage {
         }
     }
 
-    Component.onCompleted: controller.load()
+    readonly property bool radarRunning: page.shownToUser && controller.hasSource && !controller.shutterBusy
+    onRadarRunningChanged: page.radarRunning ? radarSweep.restart() : radarSweep.stop()
+
+    Component.onCompleted: {
+        controller.load()
+        if (page.radarRunning)
+            radarSweep.restart()
+    }
     onAppeared: {
         controller.viewWillAppear()
         page.forceActiveFocus()
@@ -92,19 +99,17 @@ NavigationPage {
                 source: "qrc:/images/radarSwipe.png"
                 smooth: true
             }
-            SequentialAnimation {
-                id: radarLoop
-                loops: Animation.Infinite
-                running: page.shownToUser && controller.hasSource && !controller.shutterBusy
-                ScriptAction { script: controller.radarSweepStarted() }
-                NumberAnimation {
-                    target: radar
-                    property: "rotation"
-                    from: 0
-                    to: 180
-                    duration: controller.radarSweepDuration
-                    easing.type: Easing.InOutQuad
-                }
+            // One sweep after the other while the scanner is in front; each start may ping.
+            NumberAnimation {
+                id: radarSweep
+                target: radar
+                property: "rotation"
+                from: 0
+                to: 180
+                duration: controller.radarSweepDuration
+                easing.type: Easing.InOutQuad
+                onStarted: controller.radarSweepStarted()
+                onFinished: if (page.radarRunning) radarSweep.restart()
             }
 
             // The lock corners close in on the target.
@@ -115,8 +120,9 @@ NavigationPage {
                 height: 38
                 visible: controller.cornersShown
                 source: "qrc:/images/lockLeft.png"
-                readonly property real endX: controller.targetRect.x - 6
-                readonly property real endY: controller.targetRect.y + controller.targetRect.height - 32
+                // Just outside the target's lower left corner.
+                readonly property real endX: controller.targetRect.x - 18
+                readonly property real endY: controller.targetRect.y + controller.targetRect.height - 20
                 x: endX
                 y: endY
             }
@@ -127,8 +133,9 @@ NavigationPage {
                 height: 38
                 visible: controller.cornersShown
                 source: "qrc:/images/lockRight.png"
-                readonly property real endX: controller.targetRect.x + controller.targetRect.width - 32
-                readonly property real endY: controller.targetRect.y - 6
+                // Just outside the target's upper right corner.
+                readonly property real endX: controller.targetRect.x + controller.targetRect.width - 20
+                readonly property real endY: controller.targetRect.y - 18
                 x: endX
                 y: endY
             }

@@ -597,7 +597,10 @@ TEST_F(ScannerScreens, ReportIsCheckedSentWithEveryPartAndKeptOnFailure)
              .arg(QUrl::fromLocalFile(images.filePath("vehicle.png")).toString(),
                   QUrl::fromLocalFile(images.filePath("plate.png")).toString()));
     waitForAnswer(window.get());
-    tap(onTop(window.get(), "prepareReport"));
+    // From the keyboard: down the rows to "Prepara notifica", Return opens the form.
+    for (int i = 0; i < 6; ++i)
+        pressKey(window.get(), Qt::Key_Down);
+    pressKey(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     EXPECT_EQ(screenTitle(window.get()), "Notifica");
     QQuickItem *email = findTextField(onTop(window.get(), "emailRow"));
@@ -750,6 +753,7 @@ TEST_F(ScannerScreens, RefusedOrCancelledUploadKeepsTheForm)
     tap(send);
     EXPECT_EQ(textOf(send), "Annulla");
     ASSERT_TRUE(waitUntil([&] { return held.requestCount() == 1; }));
+    shoot(window.get(), "report-sending");
     tap(send);
     ASSERT_TRUE(waitUntil([&] { return !openAlert(window.get()).isEmpty(); }));
     EXPECT_EQ(openAlert(window.get()), serverError);

@@ -761,4 +761,40 @@ TEST_F(ScannerScreens, RefusedOrCancelledUploadKeepsTheForm)
     EXPECT_EQ(StolenVehicleManager::instance()->connectionType(), StolenVehicleManager::Idle);
 }
 
+TEST(PlateEditor, PositionsOutsideOneToSevenAndOtherLengthsChangeNothing)
+{
+    ModifyTargaLayout editor;
+    const struct {
+        const char *targa;
+        const char *kept;
+    } lengths[] = {{"AB123CD", "AB123CD"}, {"AB123CDE", ""}, {"AB123C", ""}, {"", ""}};
+    for (const auto &c : lengths) {
+        editor.setTarga(QStringLiteral("ZZ999ZZ"));
+        editor.setTarga(QString::fromLatin1(c.targa));
+        EXPECT_EQ(editor.getTarga(), QString::fromLatin1(c.kept)) << c.targa;
+    }
+
+    editor.setTarga(QStringLiteral("AB123CD"));
+    editor.selectBtn(3);
+    QStringList pressed;
+    QObject::connect(&editor, &ModifyTargaLayout::targaBtnPressed, [&](int pos, int type) {
+        pressed << QStringLiteral("%1:%2").arg(pos).arg(type);
+    });
+    for (int pos : {0, 8, -1}) {
+        editor.setChar(QStringLiteral("X"), pos);
+        editor.selectBtn(pos);
+        editor.pressBtn(pos);
+        EXPECT_EQ(editor.getBtnType(pos), 0) << pos;
+    }
+    editor.pressBtn(3); // already selected
+    EXPECT_EQ(editor.getTarga(), "AB123CD");
+    EXPECT_EQ(editor.getSelectBtn(), 3);
+    EXPECT_TRUE(pressed.isEmpty());
+    editor.pressBtn(6);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("6:%1").arg(ModifyTargaLayout::Letter)});
+    EXPECT_EQ(editor.getSelectBtn(), 6);
+    editor.setChar(QString(), 4);
+    EXPECT_EQ(editor.getTarga(), "AB13CD");
+}
+
 #include "ScannerScreensTest.moc"

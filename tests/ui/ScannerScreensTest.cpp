@@ -520,12 +520,14 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     EXPECT_EQ(plateChars(), "AB92__E");
     EXPECT_TRUE(onTop(window.get(), "plateChar5")->property("selected").toBool());
     pressKey(window.get(), Qt::Key_3);
-    pressKey(window.get(), Qt::Key_D);
-    EXPECT_EQ(plateChars(), "AB923DE");
+    pressKey(window.get(), Qt::Key_C);
+    pressKey(window.get(), Qt::Key_D); // on the last position, which stays selected
+    EXPECT_EQ(plateChars(), "AB923CD");
+    EXPECT_TRUE(onTop(window.get(), "plateChar7")->property("selected").toBool());
     for (int i = 0; i < 4; ++i)
         pressKey(window.get(), Qt::Key_Left);
     pressKey(window.get(), Qt::Key_1);
-    EXPECT_EQ(plateChars(), "AB123DE");
+    EXPECT_EQ(plateChars(), "AB123CD");
     EXPECT_TRUE(onTop(window.get(), "plateChar4")->property("selected").toBool());
     shoot(window.get(), "selector-typed");
 
@@ -534,7 +536,11 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     pressKey(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     waitForAnswer(window.get());
-    EXPECT_EQ(m_queries, QStringList{"NumeroTarga=AB123DE&NumeroTelaio="});
+    EXPECT_EQ(m_queries, QStringList{"NumeroTarga=AB123CD&NumeroTelaio="});
+    const QStringList rows = resultRows(window.get());
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows.first(), "Targa|AB 123 CD");
+    EXPECT_EQ(rows.last(), "Prepara notifica|");
     QQuickItem *result = currentScreen(window.get());
     EXPECT_EQ(ScannerImage::toImage(result->property("vehiclePhoto")).size(), QSize(640, 480));
     EXPECT_EQ(ScannerImage::toImage(result->property("platePhoto")).size(), QSize(200, 44));

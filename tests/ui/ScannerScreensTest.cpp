@@ -22,6 +22,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QImage>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -459,6 +460,15 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     QTemporaryDir images;
     QImage plate(200, 44, QImage::Format_RGB32);
     plate.fill(Qt::white);
+    {
+        // A plate crop as the scanner would hand it: dark characters on white.
+        QPainter painter(&plate);
+        QFont font = painter.font();
+        font.setPixelSize(34);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(plate.rect(), Qt::AlignCenter, QStringLiteral("AB 123 CD"));
+    }
     QImage vehicle(640, 480, QImage::Format_RGB32);
     vehicle.fill(QColor(40, 90, 160));
     ASSERT_TRUE(plate.save(images.filePath("plate.png")));

@@ -22,6 +22,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QImage>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -459,6 +460,15 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     QTemporaryDir images;
     QImage plate(200, 44, QImage::Format_RGB32);
     plate.fill(Qt::white);
+    {
+        // A plate crop as the scanner would hand it: dark characters on white.
+        QPainter painter(&plate);
+        QFont font = painter.font();
+        font.setPixelSize(34);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(plate.rect(), Qt::AlignCenter, QStringLiteral("AB 123 CD"));
+    }
     QImage vehicle(640, 480, QImage::Format_RGB32);
     vehicle.fill(QColor(40, 90, 160));
     ASSERT_TRUE(plate.save(images.filePath("plate.png")));
@@ -520,12 +530,14 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     EXPECT_EQ(plateChars(), "AB92__E");
     EXPECT_TRUE(onTop(window.get(), "plateChar5")->property("selected").toBool());
     pressKey(window.get(), Qt::Key_3);
-    pressKey(window.get(), Qt::Key_D);
-    EXPECT_EQ(plateChars(), "AB923DE");
+    pressKey(window.get(), Qt::Key_C);
+    pressKey(window.get(), Qt::Key_D); // on the last position, which stays selected
+    EXPECT_EQ(plateChars(), "AB923CD");
+    EXPECT_TRUE(onTop(window.get(), "plateChar7")->property("selected").toBool());
     for (int i = 0; i < 4; ++i)
         pressKey(window.get(), Qt::Key_Left);
     pressKey(window.get(), Qt::Key_1);
-    EXPECT_EQ(plateChars(), "AB123DE");
+    EXPECT_EQ(plateChars(), "AB123CD");
     EXPECT_TRUE(onTop(window.get(), "plateChar4")->property("selected").toBool());
     shoot(window.get(), "selector-typed");
 
@@ -534,7 +546,11 @@ TEST_F(ScannerScreens, PlateCheckTypesWithTheKeyboardsAndSearches)
     pressKey(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     waitForAnswer(window.get());
-    EXPECT_EQ(m_queries, QStringList{"NumeroTarga=AB123DE&NumeroTelaio="});
+    EXPECT_EQ(m_queries, QStringList{"NumeroTarga=AB123CD&NumeroTelaio="});
+    const QStringList rows = resultRows(window.get());
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows.first(), "Targa|AB 123 CD");
+    EXPECT_EQ(rows.last(), "Prepara notifica|");
     QQuickItem *result = currentScreen(window.get());
     EXPECT_EQ(ScannerImage::toImage(result->property("vehiclePhoto")).size(), QSize(640, 480));
     EXPECT_EQ(ScannerImage::toImage(result->property("platePhoto")).size(), QSize(200, 44));
@@ -597,7 +613,10 @@ TEST_F(ScannerScreens, ReportIsCheckedSentWithEveryPartAndKeptOnFailure)
              .arg(QUrl::fromLocalFile(images.filePath("vehicle.png")).toString(),
                   QUrl::fromLocalFile(images.filePath("plate.png")).toString()));
     waitForAnswer(window.get());
-    tap(onTop(window.get(), "prepareReport"));
+    // From the keyboard: down the rows to "Prepara notifica", Return opens the form.
+    for (int i = 0; i < 6; ++i)
+        pressKey(window.get(), Qt::Key_Down);
+    pressKey(window.get(), Qt::Key_Return);
     ASSERT_TRUE(waitForDepth(window.get(), 3));
     EXPECT_EQ(screenTitle(window.get()), "Notifica");
     QQuickItem *email = findTextField(onTop(window.get(), "emailRow"));
@@ -750,11 +769,48 @@ TEST_F(ScannerScreens, RefusedOrCancelledUploadKeepsTheForm)
     tap(send);
     EXPECT_EQ(textOf(send), "Annulla");
     ASSERT_TRUE(waitUntil([&] { return held.requestCount() == 1; }));
+    shoot(window.get(), "report-sending");
     tap(send);
     ASSERT_TRUE(waitUntil([&] { return !openAlert(window.get()).isEmpty(); }));
     EXPECT_EQ(openAlert(window.get()), serverError);
     EXPECT_EQ(textOf(send), "Invia notifica al server");
     EXPECT_EQ(StolenVehicleManager::instance()->connectionType(), StolenVehicleManager::Idle);
+}
+
+TEST(PlateEditor, PositionsOutsideOneToSevenAndOtherLengthsChangeNothing)
+{
+    ModifyTargaLayout editor;
+    const struct {
+        const char *targa;
+        const char *kept;
+    } lengths[] = {{"AB123CD", "AB123CD"}, {"AB123CDE", ""}, {"AB123C", ""}, {"", ""}};
+    for (const auto &c : lengths) {
+        editor.setTarga(QStringLiteral("ZZ999ZZ"));
+        editor.setTarga(QString::fromLatin1(c.targa));
+        EXPECT_EQ(editor.getTarga(), QString::fromLatin1(c.kept)) << c.targa;
+    }
+
+    editor.setTarga(QStringLiteral("AB123CD"));
+    editor.selectBtn(3);
+    QStringList pressed;
+    QObject::connect(&editor, &ModifyTargaLayout::targaBtnPressed, [&](int pos, int type) {
+        pressed << QStringLiteral("%1:%2").arg(pos).arg(type);
+    });
+    for (int pos : {0, 8, -1}) {
+        editor.setChar(QStringLiteral("X"), pos);
+        editor.selectBtn(pos);
+        editor.pressBtn(pos);
+        EXPECT_EQ(editor.getBtnType(pos), 0) << pos;
+    }
+    editor.pressBtn(3); // already selected
+    EXPECT_EQ(editor.getTarga(), "AB123CD");
+    EXPECT_EQ(editor.getSelectBtn(), 3);
+    EXPECT_TRUE(pressed.isEmpty());
+    editor.pressBtn(6);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("6:%1").arg(ModifyTargaLayout::Letter)});
+    EXPECT_EQ(editor.getSelectBtn(), 6);
+    editor.setChar(QString(), 4);
+    EXPECT_EQ(editor.getTarga(), "AB13CD");
 }
 
 #include "ScannerScreensTest.moc"

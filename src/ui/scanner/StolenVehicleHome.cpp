@@ -1,6 +1,9 @@
 #include "ui/scanner/StolenVehicleHome.h"
 
+#include "core/Logging.h"
 #include "core/PageViewReporter.h"
+
+#include <QFile>
 
 namespace {
 struct HomeRow
@@ -44,8 +47,14 @@ void StolenVehicleHome::selectRow(int index)
 {
     if (index < 0 || index >= int(std::size(kRows)))
         return;
+    const QString page = QStringLiteral("/qml/ui/scanner/%1").arg(QLatin1String(kRows[index].page));
+    // A screen that is not part of this build opens nothing.
+    if (!QFile::exists(u':' + page)) {
+        qCInfo(lcUi, "Screen not built: %s", qPrintable(page));
+        return;
+    }
     QVariantMap properties;
     if (index == 0)
         properties.insert(QStringLiteral("title"), QStringLiteral("Scanner Targhe"));
-    emit openPage(QUrl(QStringLiteral("qrc:/qml/ui/scanner/%1").arg(QLatin1String(kRows[index].page))), properties);
+    emit openPage(QUrl(QStringLiteral("qrc:") + page), properties);
 }

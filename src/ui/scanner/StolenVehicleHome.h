@@ -24,7 +24,8 @@ public:
     int rowHeight() const { return 99; }
 
     Q_INVOKABLE void viewWillAppear();
-    // Opens the screen of the row (openPage with its address and properties).
+    // Opens the screen of the row (openPage with its address and properties); a screen missing
+    // from the build opens nothing.
     Q_INVOKABLE void selectRow(int index);
 
 signals:

@@ -14,13 +14,8 @@ NavigationPage {
     StolenVehicleHomeModel {
         id: controller
         onOpenPage: (url, properties) => {
-            // A screen that is not part of this build opens nothing.
-            const component = Qt.createComponent(url)
-            if (component.status !== Component.Ready) {
-                console.warn("Pagina non disponibile:", url)
-                return
-            }
-            page.StackView.view.push(component, properties)
+            if (page.StackView.view)
+                page.StackView.view.push(url, properties)
         }
     }
 

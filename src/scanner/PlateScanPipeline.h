@@ -28,7 +28,8 @@ class PlateScanPipeline : public QObject
 public:
     // Takes the engine facade (created on the calling thread, used only on "MyQueue" afterwards).
     explicit PlateScanPipeline(std::unique_ptr<libANPR_iOS> anpr, QObject *parent = nullptr);
-    // Stops the worker (waits for the frame in progress) and destroys the facade.
+    // Stops the worker (waits for the frame in progress) and destroys the facade. Stop or
+    // disconnect the frame source first.
     ~PlateScanPipeline() override;
 
     // Offers one frame as the source delivered it, with the orientation code of ImageUtils
@@ -72,8 +73,9 @@ public:
     void setWorkerHook(std::function<void()> hook);
 
 signals:
-    // After every handled frame (also discarded ones): whether the reading was valid, its text,
-    // and the worker's time for turn + crop + engine, in nanoseconds.
+    // After every handled frame (also discarded ones, reported as not valid with an empty text):
+    // whether the reading was valid, its text, and the worker's time for turn + crop + engine, in
+    // nanoseconds. Sent once the worker is free again, so the next frame offered then is taken.
     void frameHandled(bool valid, const QString &plate, qint64 nanoseconds);
     // First valid reading since construction, unlock() or a shape change: play the lock display.
     void locked(const QString &plate, const QImage &crop);

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,6 +100,18 @@ TEST(FrameSourceTest, VideoFileDeliversEveryFrameAtRateZero)
     EXPECT_EQ(again.frames.first(), d.frames.first());
     source->stop();
     EXPECT_FALSE(source->isRunning());
+
+    // At a frame rate the file plays by itself, never faster than the rate.
+    QSignalSpy frames(source.get(), &FrameSource::frameReady);
+    QSignalSpy finished(source.get(), &FrameSource::finished);
+    source->setFrameRate(200);
+    QElapsedTimer clock;
+    clock.start();
+    source->start();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_GE(clock.elapsed(), 11 * 1000 / 200); // 12 frames: 11 intervals after the first
+    EXPECT_EQ(frames.size(), 12);
+    EXPECT_EQ(frames.last().at(0).value<QImage>(), d.frames.last());
 }
 
 TEST(FrameSourceTest, ImageFolderInNameOrder)

@@ -87,21 +87,12 @@ int main(int argc, char **argv)
         return 2;
     }
     options.apply();
-    // --frames PATH / --frames=PATH: where the plate scanner reads its frames.
-    QStringList remaining;
-    for (int i = 0; i < options.remaining.size(); ++i) {
-        const QString &argument = options.remaining.at(i);
-        if (argument == QLatin1String("--frames")) {
-            if (i + 1 >= options.remaining.size()) {
-                std::fprintf(stderr, "Manca il valore dell'opzione --frames\n");
-                return 2;
-            }
-            ScannerScreenOptions::current().framesPath = options.remaining.at(++i);
-        } else if (argument.startsWith(QLatin1String("--frames="))) {
-            ScannerScreenOptions::current().framesPath = argument.mid(9);
-        } else {
-            remaining.append(argument);
-        }
+    // --frames PATH: where the plate scanner reads its frames.
+    QString framesError;
+    const QStringList remaining = ScannerScreenOptions::current().takeFramesOption(options.remaining, &framesError);
+    if (!framesError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(framesError));
+        return 2;
     }
     const bool runSelfTest = remaining.contains(QStringLiteral("--self-test"));
 

@@ -735,3 +735,30 @@ TEST_F(ScannerLiveTest, AnotherSourceLocksOnItsOwnPlate)
     EXPECT_EQ(shown.first(), g_footage->otherPlate) << shown.join(' ').toStdString();
     EXPECT_EQ(waitForLock(window.get()), g_footage->otherPlate);
 }
+
+// The app's --frames option, in both spellings, among other arguments.
+TEST(ScannerFramesOption, TakenOutOfTheArguments)
+{
+    struct Case {
+        QStringList arguments;
+        QString framesPath;
+        QStringList remaining;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"--self-test"}, QString(), {"--self-test"}, false},
+        {{"--frames", "/v/auto.avi", "--self-test"}, "/v/auto.avi", {"--self-test"}, false},
+        {{"--self-test", "--frames=/cartella con spazi"}, "/cartella con spazi", {"--self-test"}, false},
+        {{"--frames", "a.avi", "--frames", "b.avi"}, "b.avi", {}, false},
+        {{"--frameset", "x"}, QString(), {"--frameset", "x"}, false},
+        {{"--self-test", "--frames"}, QString(), {"--self-test"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ScannerScreenOptions options;
+        QString error;
+        EXPECT_EQ(options.takeFramesOption(c.arguments, &error), c.remaining);
+        EXPECT_EQ(options.framesPath, c.framesPath);
+        EXPECT_EQ(!error.isEmpty(), c.error) << error.toStdString();
+    }
+}

@@ -40,6 +40,28 @@ ScannerScreenOptions &ScannerScreenOptions::current()
     return options;
 }
 
+QStringList ScannerScreenOptions::takeFramesOption(const QStringList &arguments, QString *error)
+{
+    const QString option = QStringLiteral("--frames");
+    QStringList remaining;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == option) {
+            if (i + 1 >= arguments.size()) {
+                if (error)
+                    *error = QStringLiteral("Manca il valore dell'opzione --frames");
+                continue;
+            }
+            framesPath = arguments.at(++i);
+        } else if (argument.startsWith(option + u'=')) {
+            framesPath = argument.mid(option.size() + 1);
+        } else {
+            remaining.append(argument);
+        }
+    }
+    return remaining;
+}
+
 PlateRecognizerViewController::PlateRecognizerViewController(QObject *parent)
     : QObject(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,4 +30,9 @@ struct ScannerScreenOptions {
     int radarSweepDuration = 4000;
 
     static ScannerScreenOptions &current();
+
+    // Takes "--frames PATH" and "--frames=PATH" out of the app's arguments into framesPath (the
+    // last one counts); the other arguments come back in order. A --frames without its value
+    // sets *error (Italian) and keeps framesPath.
+    QStringList takeFramesOption(const QStringList &arguments, QString *error);
 };

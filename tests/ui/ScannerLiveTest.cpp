@@ -121,6 +121,18 @@ void grabBoth(QObject *window, const QString &name)
     QCoreApplication::processEvents();
 }
 
+// The picture on the plate check's search button.
+QString searchIcon(QObject *window)
+{
+    QQuickItem *button = findItem(window, QStringLiteral("selectorSearch"));
+    if (!button)
+        return {};
+    for (QQuickItem *item : button->findChildren<QQuickItem *>())
+        if (item->inherits("QQuickImage"))
+            return QFileInfo(item->property("source").toUrl().path()).fileName();
+    return {};
+}
+
 bool isVisible(QQuickItem *item)
 {
     return item && item->isVisible() && item->opacity() > 0;
@@ -349,6 +361,7 @@ TEST_F(ScannerLiveTest, VideoLocksOnItsPlateAndTheShutterLeadsToTheArchiveSearch
         PlateSelectorViewController *selector = takePhoto(window.get(), 3);
         ASSERT_TRUE(selector);
         EXPECT_EQ(selector->getCurrentTarga(), plate);
+        EXPECT_EQ(searchIcon(window.get()), QStringLiteral("magnifier.png"));
         bool clicked = false;
         for (const QList<QVariant> &args : sounds)
             clicked = clicked || args.at(0).toString() == QStringLiteral("Click");
@@ -435,6 +448,7 @@ TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
         ASSERT_TRUE(waitForDepth(window.get(), 3));
         QQuickItem *search = findItem(window.get(), QStringLiteral("selectorSearch"));
         ASSERT_TRUE(search);
+        EXPECT_EQ(searchIcon(window.get()), QStringLiteral("magnifier_nofurti.png")) << "the look of a plate handed back";
         click(search);
         ASSERT_TRUE(waitForDepth(window.get(), 1));
         QQuickItem *field = findItem(window.get(), opener.field);

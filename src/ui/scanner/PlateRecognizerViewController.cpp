@@ -310,8 +310,9 @@ void PlateRecognizerViewController::stopSource()
 
 void PlateRecognizerViewController::frameArrived(const QImage &frame, int orientation)
 {
-    if (m_pipeline && !m_pipeline->offerFrame(frame, orientation) && m_fileSourceWaitsForResult)
-        qCDebug(lcScanner, "frame dropped while the queue was busy");
+    // A frame the busy queue drops is only shown (the queue counts it).
+    if (m_pipeline)
+        m_pipeline->offerFrame(frame, orientation);
     QMutexLocker lock(&m_frameMutex);
     m_latestFrame = frame;
     m_latestOrientation = orientation;

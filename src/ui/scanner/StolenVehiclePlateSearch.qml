@@ -1,0 +1,4 @@
+// Search of a plate in the stolen-vehicle archive.
+StolenVehicleSearchPage {
+    chassis: false
+}

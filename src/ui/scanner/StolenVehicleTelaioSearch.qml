@@ -1,0 +1,4 @@
+// Search of a chassis number in the stolen-vehicle archive.
+StolenVehicleSearchPage {
+    chassis: true
+}

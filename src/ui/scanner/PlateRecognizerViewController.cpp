@@ -208,7 +208,11 @@ void PlateRecognizerViewController::load()
             qCWarning(lcScanner, "--frames %s: %s", qPrintable(options.framesPath), qPrintable(m_emptyStateText));
         }
     } else if (options.useCamera && FrameSource::cameraAvailable()) {
-        setSource(FrameSource::createDefault(), QStringLiteral("Fotocamera"));
+        std::unique_ptr<FrameSource> camera = FrameSource::createDefault();
+        if (camera && camera->errorText().isEmpty())
+            setSource(std::move(camera), QStringLiteral("Fotocamera"));
+        else if (camera)
+            m_emptyStateText = camera->errorText();
     }
     if (!m_source) {
         if (m_emptyStateText.isEmpty())

@@ -512,6 +512,15 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     ASSERT_TRUE(waitUntil([&] { return shutter->isEnabled(); }));
     ASSERT_TRUE(takePhoto(window.get(), 3));
     EXPECT_EQ(UserSettings::intValue(QStringLiteral("targaType"), 0), 2);
+    // The lock given up by the shape change is not saved as a plate without a name.
+    const QStringList files = photoFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    for (const QString &file : files)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^photo(OK-[A-Z]{12}(_full)?-%1|NO-[A-Z]{12}(_full)?-\\(NO PLATE\\))\\.png$")
+                                           .arg(plate))
+                        .match(file)
+                        .hasMatch())
+            << file.toStdString();
     window.reset();
     auto again = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     ASSERT_TRUE(scanner(again.get()));

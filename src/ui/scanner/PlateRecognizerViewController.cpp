@@ -489,8 +489,13 @@ void PlateRecognizerViewController::shutter()
 void PlateRecognizerViewController::savePhotosAndOpenSelector()
 {
     PlateScanPipeline::Capture capture = m_pipeline->capture();
-    // A reading whose lock was given up (shape change) is not the plate on screen any more.
-    if (capture.plateStr.isEmpty()) {
+    // A reading whose lock was given up (shape change) names no plate any more: its pictures are
+    // kept as those of an unread frame when there is no newer one.
+    if (capture.plateStr.isEmpty() && !capture.scannedImage.isNull()) {
+        if (capture.lastCroppedImage.isNull()) {
+            capture.lastCroppedImage = capture.scannedImage;
+            capture.lastFullImage = capture.veicoloImage;
+        }
         capture.scannedImage = QImage();
         capture.veicoloImage = QImage();
     }

@@ -16,8 +16,9 @@ namespace scanvideo {
 
 namespace {
 
-// Plate field in millimetres, and the car around it.
+// Plate fields in millimetres (one row, two rows), and the car around them.
 constexpr double kPlateWidthMm = 520.0;
+constexpr double kSquarePlateWidthMm = 280.0;
 constexpr double kCarWidthMm = 1720.0;
 constexpr double kCarHeightMm = 1380.0;
 constexpr double kMarginMm = 14.0; // transparent margin of the drawn plate (holder frames)
@@ -148,9 +149,11 @@ std::vector<cv::Point> points(std::initializer_list<cv::Point2d> list)
     return out;
 }
 
-Sprite drawCar(Random &rng, plategen::PlateRenderer &renderer, const std::string &text, double plateWidthPx)
+Sprite drawCar(Random &rng, plategen::PlateRenderer &renderer, const std::string &text, plategen::PlateShape shape,
+               double plateWidthPx)
 {
-    const double px = plateWidthPx / kPlateWidthMm; // pixels per millimetre
+    const double plateWidthMm = shape == plategen::PlateShape::Rectangular ? kPlateWidthMm : kSquarePlateWidthMm;
+    const double px = plateWidthPx / plateWidthMm; // pixels per millimetre
     const double W = kCarWidthMm * px * rng.uniform(0.95, 1.05);
     const double H = kCarHeightMm * px * rng.uniform(0.9, 1.05);
     const int pad = int(std::ceil(0.25 * H)); // room for the ground shadow and the motion blur
@@ -201,11 +204,11 @@ Sprite drawCar(Random &rng, plategen::PlateRenderer &renderer, const std::string
     box(0.0, 0.76, 1.0, 0.9, bumper);
 
     // The plate on the boot lid, in a slightly darker recess.
-    const double plateW = kPlateWidthMm * px;
+    const double plateW = plateWidthMm * px;
     const double plateCx = x0 + W / 2, plateCy = y0 + rng.uniform(0.66, 0.7) * H;
     cv::Size plateMm;
     constexpr int super = 3; // drawn larger, then reduced like a camera
-    const cv::Mat big = renderer.renderFlatPlate(text, plategen::PlateShape::Rectangular, px * super, kMarginMm, &plateMm);
+    const cv::Mat big = renderer.renderFlatPlate(text, shape, px * super, kMarginMm, &plateMm);
     const double plateH = plateMm.height * px;
     box((plateCx - x0 - 0.6 * plateW) / W, (plateCy - y0 - 0.75 * plateH) / H, (plateCx - x0 + 0.6 * plateW) / W,
         (plateCy - y0 + 0.75 * plateH) / H, paint * 0.7);
@@ -346,12 +349,14 @@ Result generate(const Options &o, const QString &videoPath)
 {
     Result result;
     if (o.frames < 1 || o.plates < 1 || o.plates > o.frames || o.width < 64 || o.height < 64 || o.width % 2 || o.height % 2 ||
-        !(o.fps > 0 && o.fps <= 240)) {
+        !(o.fps > 0 && o.fps <= 240) || ScanTarget::viewRect(o.shape).isEmpty()) {
         result.error = QStringLiteral("Parametri del video non validi.");
         return result;
     }
     const cv::Size frameSize(o.width, o.height);
-    const QRect t = ScanTarget::frameRect(QSize(o.width, o.height), ScanTarget::Rectangular);
+    const QRect t = ScanTarget::frameRect(QSize(o.width, o.height), o.shape);
+    const plategen::PlateShape plateShape =
+        ScanTarget::isSquare(o.shape) ? plategen::PlateShape::SquareCar : plategen::PlateShape::Rectangular;
     const cv::Rect2d target(t.x(), t.y(), t.width(), t.height());
     const cv::Point2d centre(target.x + target.width / 2, target.y + target.height / 2);
 
@@ -383,11 +388,13 @@ Result generate(const Options &o, const QString &videoPath)
     for (int k = 0; k < o.plates; ++k) {
         const int first = k * perPlate;
         const int count = k == o.plates - 1 ? o.frames - first : perPlate;
-        const std::string text = renderer.randomPlateText(plategen::PlateShape::Rectangular);
+        const std::string text = renderer.randomPlateText(plateShape);
         result.plates.push_back(text);
-        // The plate fills the target about as the training crops fill theirs.
-        const double plateWidth = target.width * rng.uniform(0.8, 0.92);
-        const Sprite car = drawCar(rng, renderer, text, plateWidth);
+        // The plate fills the target about as the training crops fill theirs; a two-row plate a
+        // little less, so that its height stays inside the square target when the phone is askew.
+        const double plateWidth = plateShape == plategen::PlateShape::Rectangular ? target.width * rng.uniform(0.8, 0.92)
+                                                                                    : target.width * rng.uniform(0.76, 0.86);
+        const Sprite car = drawCar(rng, renderer, text, plateShape, plateWidth);
         const cv::Mat street = drawStreet(frameSize, rng);
         const bool shadows = rng.chance(0.6);
         const cv::Mat bands = shadows ? shadowBands(frameSize, rng) : cv::Mat();

@@ -19,6 +19,9 @@ struct Options {
     double fps = 30.0;
     std::uint32_t seed = 1;
     int plates = 5;
+    // The scanner's target the cars drive into (ScanTarget shapes): 1 one-row plates into the long
+    // target, 2 two-row car plates into the square one.
+    int shape = 1;
 };
 
 // One frame's truth: the plate of the car in view (empty when none) and whether it is readable,
@@ -37,7 +40,8 @@ struct Result {
 };
 
 // Writes the video (MJPG in AVI) to `videoPath`. Needs a QGuiApplication (the offscreen platform
-// is enough) for the plate fonts. Options out of range are reported as an error.
+// is enough) for the plate fonts. Options out of range (an unknown shape too) are reported as an
+// error.
 Result generate(const Options &options, const QString &videoPath);
 
 // "frame,plate,readable" with one line per frame; false when the file cannot be written.

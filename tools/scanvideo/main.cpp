@@ -27,7 +27,10 @@ int main(int argc, char **argv)
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seme del generatore (1)."), QStringLiteral("S"), QStringLiteral("1"));
     const QCommandLineOption plates(QStringLiteral("plates"), QStringLiteral("Numero di targhe, una dopo l'altra (5)."),
                                     QStringLiteral("K"), QStringLiteral("5"));
-    parser.addOptions({out, truth, frames, width, height, fps, seed, plates});
+    const QCommandLineOption shape(QStringLiteral("shape"),
+                                   QStringLiteral("Forma delle targhe e del mirino: rect (una riga) o square (due righe)."),
+                                   QStringLiteral("FORMA"), QStringLiteral("rect"));
+    parser.addOptions({out, truth, frames, width, height, fps, seed, plates, shape});
     parser.process(app);
 
     if (!parser.isSet(out) || !parser.isSet(truth)) {
@@ -42,6 +45,12 @@ int main(int argc, char **argv)
     options.fps = parser.value(fps).toDouble(&ok[3]);
     options.seed = parser.value(seed).toUInt(&ok[4]);
     options.plates = parser.value(plates).toInt(&ok[5]);
+    const QString shapeName = parser.value(shape);
+    if (shapeName != QLatin1String("rect") && shapeName != QLatin1String("square")) {
+        std::fprintf(stderr, "Forma non valida: rect o square.\n");
+        return 2;
+    }
+    options.shape = shapeName == QLatin1String("square") ? 2 : 1;
     for (bool b : ok) {
         if (!b) {
             std::fprintf(stderr, "Valore numerico non valido.\n");

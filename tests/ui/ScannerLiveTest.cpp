@@ -13,6 +13,7 @@
 #include "core/UserSettings.h"
 #include "scanner/FrameSource.h"
 #include "scanner/PlateScanPipeline.h"
+#include "scanner/ScanTarget.h"
 #include "ui/scanner/PlateRecognizerViewController.h"
 #include "ui/scanner/PlateSelectorViewController.h"
 #include "ui/scanner/ScannerScreenOptions.h"
@@ -72,6 +73,9 @@ struct Footage {
     QString emptyFolder;    // street pictures without any plate
     QString otherPlate;     // another car, in another video
     QString otherReadableFolder;
+    QString squareVideo;    // a car with a two-row plate, made for the square target
+    QString squarePlate;
+    int squareFirstReadable = 0; // its first frame with the plate readable
 };
 
 Footage *g_footage = nullptr;
@@ -159,16 +163,21 @@ public:
         g_footage->otherReadableFolder = g_footage->dir.filePath(QStringLiteral("altra"));
         g_footage->otherPlate = makeFootage(11, g_footage->dir.filePath(QStringLiteral("altra.avi")),
                                             g_footage->otherReadableFolder, QString());
+        g_footage->squareVideo = g_footage->dir.filePath(QStringLiteral("quadrata.avi"));
+        g_footage->squarePlate = makeFootage(5, g_footage->squareVideo, g_footage->dir.filePath(QStringLiteral("quadrata")),
+                                             QString(), ScanTarget::Square, &g_footage->squareFirstReadable);
         ASSERT_FALSE(g_footage->plate.isEmpty());
         ASSERT_FALSE(g_footage->otherPlate.isEmpty());
+        ASSERT_FALSE(g_footage->squarePlate.isEmpty());
         ASSERT_NE(g_footage->plate, g_footage->otherPlate);
     }
 
     // Writes a video of one car with the given seed, and its frames as pictures: those where the
     // plate is readable into `readableFolder`, a few of the street before the car comes in into
-    // `emptyFolder` (when given). The car's plate, empty on failure.
+    // `emptyFolder` (when given), for the target of `shape`. The car's plate, empty on failure;
+    // the first readable frame into `firstReadable` when given.
     static QString makeFootage(std::uint32_t seed, const QString &video, const QString &readableFolder,
-                               const QString &emptyFolder)
+                               const QString &emptyFolder, int shape = ScanTarget::Rectangular, int *firstReadable = nullptr)
     {
         scanvideo::Options options;
         options.frames = 80;
@@ -177,6 +186,7 @@ public:
         options.height = 480;
         options.fps = 25;
         options.seed = seed;
+        options.shape = shape;
         const scanvideo::Result made = scanvideo::generate(options, video);
         EXPECT_TRUE(made.error.isEmpty()) << made.error.toStdString();
         if (!made.error.isEmpty() || made.plates.size() != 1)
@@ -206,6 +216,8 @@ public:
         int empty = 0;
         for (const scanvideo::FrameTruth &t : made.truth) {
             const QImage &frame = frames.at(t.frame);
+            if (t.readable && readable == 0 && firstReadable)
+                *firstReadable = t.frame;
             if (t.readable && frame.save(QDir(readableFolder).filePath(QStringLiteral("f%1.png").arg(t.frame, 3, 10, QChar('0')))))
                 ++readable;
             if (!emptyFolder.isEmpty() && t.plate.empty() && empty < 4)
@@ -527,6 +539,78 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     EXPECT_EQ(scanner(again.get())->shape(), 2);
     EXPECT_TRUE(findItem(again.get(), QStringLiteral("scannerOverlay"))->property("source").toString().endsWith(
         QStringLiteral("radarNetSquare.png")));
+}
+
+// A video of a car with a two-row plate: the scanner opens in the long shape, the shape button
+// turns it square before the car arrives, and the square target locks and shows that plate
+// ("LOCKED", the corners); the shutter saves the square crop and the whole frame named with the plate and
+// stores the shape, and the check screen shows the plate in the two-row editor.
+TEST_F(ScannerLiveTest, SquareShapeLocksOnATwoRowPlate)
+{
+    SetUpData();
+    ScannerScreenOptions::current().framesPath = g_footage->squareVideo;
+    auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
+    ASSERT_TRUE(window);
+    PlateRecognizerViewController *vm = scanner(window.get());
+    ASSERT_TRUE(vm);
+    ASSERT_EQ(vm->shape(), 1);
+    QQuickItem *shape = findItem(window.get(), QStringLiteral("scannerShape"));
+    ASSERT_TRUE(waitForDepth(window.get(), 2)); // the screen in place
+    ASSERT_TRUE(waitUntil([&] { return shape && shape->isEnabled(); }));
+    const qint64 beforeClick = vm->pipeline()->stats().handled;
+    click(shape);
+    ASSERT_EQ(vm->shape(), 2);
+    ASSERT_LT(beforeClick, g_footage->squareFirstReadable) << "the car reached the target before the shape changed";
+    EXPECT_TRUE(findItem(window.get(), QStringLiteral("scannerOverlay"))->property("source").toString().endsWith(
+        QStringLiteral("radarNetSquare.png")));
+
+    // The lock may come on a text read while the car still moves; the display follows the vote
+    // to the plate while the car stands on the target.
+    const QString firstRead = waitForLock(window.get());
+    const QString plate = g_footage->squarePlate;
+    EXPECT_TRUE(waitUntil([&] { return text(findItem(window.get(), QStringLiteral("scannerPlateLabel"))) == plate; }, 20s))
+        << "locked on " << firstRead.toStdString() << ", shows " << vm->plateText().toStdString();
+    EXPECT_EQ(vm->pipeline()->shape(), 2);
+    EXPECT_EQ(text(findItem(window.get(), QStringLiteral("scannerLockedLabel"))), QStringLiteral("LOCKED"));
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockLeft"))));
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerLockRight"))));
+    EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerThumbnail"))));
+    grabBoth(window.get(), QStringLiteral("scanner-quadrata-bloccato"));
+
+    PlateSelectorViewController *selector = takePhoto(window.get(), 3);
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->getCurrentTarga(), plate);
+    EXPECT_EQ(selector->editor()->shape(), 2);
+    QQuickItem *editor = findItem(window.get(), QStringLiteral("plateEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->property("source").toString().endsWith(QStringLiteral("ModifyTargaSquareLayout.qml")));
+    // At both window sizes the five characters of the lower row stay inside the plate drawn around them.
+    for (const WindowSize &size : {kPhone, kWide}) {
+        SCOPED_TRACE(size.width);
+        window->setProperty("width", size.width);
+        window->setProperty("height", size.height);
+        QCoreApplication::processEvents();
+        QQuickItem *first = findItem(window.get(), QStringLiteral("plateChar3"));
+        QQuickItem *last = findItem(window.get(), QStringLiteral("plateChar7"));
+        ASSERT_TRUE(first && last);
+        QQuickItem *plateBox = last->parentItem()->parentItem()->parentItem(); // the row, the rows, the plate
+        const QRectF inside = plateBox->mapRectToScene(QRectF(0, 0, plateBox->width(), plateBox->height()));
+        EXPECT_GE(first->mapToScene(QPointF(0, 0)).x(), inside.left());
+        EXPECT_LE(last->mapToScene(QPointF(last->width(), 0)).x(), inside.right());
+        EXPECT_GT(last->width(), 30);
+    }
+    window->setProperty("width", kPhone.width);
+    window->setProperty("height", kPhone.height);
+    EXPECT_EQ(UserSettings::intValue(QStringLiteral("targaType"), 0), 2);
+    const QStringList files = photoFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    const QString cropName = files.filter(QRegularExpression(QStringLiteral("^photoOK-[A-Z]{12}-%1\\.png$").arg(plate))).value(0);
+    const QString frameName = files.filter(QRegularExpression(QStringLiteral("^photoOK-[A-Z]{12}_full-%1\\.png$").arg(plate))).value(0);
+    ASSERT_FALSE(cropName.isEmpty()) << files.join(' ').toStdString();
+    ASSERT_FALSE(frameName.isEmpty()) << files.join(' ').toStdString();
+    EXPECT_EQ(QImage(QDir(m_data->path()).filePath(QStringLiteral("photos/") + cropName)).size(), QSize(214, 147));
+    EXPECT_EQ(QImage(QDir(m_data->path()).filePath(QStringLiteral("photos/") + frameName)).size(), QSize(640, 480));
+    grabBoth(window.get(), QStringLiteral("scanner-quadrata-verifica"));
 }
 
 // Frames without any plate: no lock, and the shutter keeps the last frame and its crop as

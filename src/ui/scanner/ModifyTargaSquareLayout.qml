@@ -3,11 +3,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Motorina.Scanner
 
-// The plate editor for a two-row plate: two positions above (AA), five below (00000).
+// The plate editor for a two-row plate: two positions above (AA), five below (00000), all as wide
+// as five fit inside the plate.
 PlateEditorFrame {
     id: layout
     plateHeight: 130
     Column {
+        id: rows
         anchors.fill: parent
         spacing: 4
         Row {
@@ -20,7 +22,7 @@ PlateEditorFrame {
                     required property int index
                     editor: layout.editor
                     position: index + 1
-                    width: (layout.width - 72) / 5.5
+                    width: (rows.width - 4 * 3) / 5 // five to a row, inside the plate
                     height: parent.height
                 }
             }
@@ -35,7 +37,7 @@ PlateEditorFrame {
                     required property int index
                     editor: layout.editor
                     position: index + 3
-                    width: (layout.width - 72) / 5.5
+                    width: (rows.width - 4 * 3) / 5 // five to a row, inside the plate
                     height: parent.height
                 }
             }

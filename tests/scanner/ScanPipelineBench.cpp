@@ -3,7 +3,8 @@
 //      frame upright from the sensor's orientation, cropping, reading) and the rate;
 //  (b) the video played in real time: the share of frames dropped because the worker was busy;
 //  (c) per car, the frames from its plate's first readable frame to the first lock, and the cars
-//      that never locked or locked a wrong text.
+//      that never locked or locked a wrong text;
+//  (d) (a) and (c) on a second video of two-row plates, with the queue set to the square target.
 // Prints a table; exits non-zero only when the run itself fails.
 #include "ScanVideo.h"
 
@@ -12,6 +13,7 @@
 #include "scanner/FrameSources.h"
 #include "scanner/ImageUtils.h"
 #include "scanner/PlateScanPipeline.h"
+#include "scanner/ScanTarget.h"
 #include "scanner/libANPR_iOS.h"
 
 #include <QDir>
@@ -35,6 +37,9 @@ namespace {
 
 constexpr double kTargetP95Ms = 33.0;
 constexpr int kTargetLockFrames = 10;
+// The second video, of two-row plates for the square target: shorter, to keep the whole run short.
+constexpr int kSquareFrames = 150;
+constexpr int kSquareCars = 3;
 
 // This thread and every thread made after it on the first CPU we may use.
 bool pinToOneCpu(int *cpu)
@@ -113,13 +118,16 @@ struct FrameByFrame {
     double seconds = 0;
 };
 
-// Every frame of the video through a new queue, each one asked for after the previous one was
-// handled. At each new car the lock is cleared, and with `resetVotes` the votes too.
-bool runFrameByFrame(const QString &video, const scanvideo::Result &made, bool resetVotes, FrameByFrame *out)
+// Every frame of the video through a new queue set to `shape`, each one asked for after the
+// previous one was handled. At each new car the lock is cleared, and with `resetVotes` the votes
+// too.
+bool runFrameByFrame(const QString &video, const scanvideo::Result &made, bool resetVotes, FrameByFrame *out,
+                     int shape = ScanTarget::Rectangular)
 {
     std::unique_ptr<PlateScanPipeline> pipeline = makePipeline();
     if (!pipeline)
         return false;
+    pipeline->setShape(shape);
     VideoFileFrameSource source(video);
     if (!source.errorText().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(source.errorText()));
@@ -157,6 +165,52 @@ bool runFrameByFrame(const QString &video, const scanvideo::Result &made, bool r
     out->stats = pipeline->stats();
     source.stop();
     return true;
+}
+
+// Per car, the frames from its plate's first readable frame to its first lock (negative: locked
+// while the car was still slowing down), and the cars that never locked or locked a wrong text.
+struct CarLocks {
+    std::vector<double> lockFrames;
+    int never = 0, wrong = 0, unreadable = 0;
+    std::vector<QString> rows;
+};
+
+CarLocks carLocks(const scanvideo::Result &made, const std::vector<Lock> &locks)
+{
+    CarLocks out;
+    for (int car = 0; car < int(made.plates.size()); ++car) {
+        const QString plate = QString::fromStdString(made.plates[size_t(car)]);
+        int firstReadable = -1;
+        for (const scanvideo::FrameTruth &t : made.truth) {
+            if (t.car == car && t.readable && firstReadable < 0)
+                firstReadable = t.frame;
+        }
+        const Lock *first = nullptr;
+        for (const Lock &l : locks) {
+            // A lock is reported with the frame count at the time; the frame was handled.
+            if (made.truth[size_t(l.frame)].car == car) {
+                first = &l;
+                break;
+            }
+        }
+        QString row;
+        if (firstReadable < 0) {
+            ++out.unreadable;
+            row = QStringLiteral("%1  no readable frame").arg(plate);
+        } else if (!first) {
+            ++out.never;
+            row = QStringLiteral("%1  never locked").arg(plate);
+        } else if (first->plate != plate) {
+            ++out.wrong;
+            row = QStringLiteral("%1  locked wrong text %2 at frame %3").arg(plate, first->plate).arg(first->frame);
+        } else {
+            const int latency = first->frame - firstReadable;
+            out.lockFrames.push_back(latency);
+            row = QStringLiteral("%1  readable from frame %2, locked at %3: %4 frames").arg(plate).arg(firstReadable).arg(first->frame).arg(latency);
+        }
+        out.rows.push_back(row);
+    }
+    return out;
 }
 
 } // namespace
@@ -224,46 +278,10 @@ int main(int argc, char **argv)
     pipeline.reset();
 
     // (c) Lock latency per car.
-    std::vector<double> lockFrames;
-    int never = 0, wrong = 0, unreadable = 0;
-    std::vector<QString> carRows;
-    for (int car = 0; car < int(made.plates.size()); ++car) {
-        const QString plate = QString::fromStdString(made.plates[size_t(car)]);
-        int firstReadable = -1, lastFrame = -1;
-        for (const scanvideo::FrameTruth &t : made.truth) {
-            if (t.car != car)
-                continue;
-            lastFrame = t.frame;
-            if (t.readable && firstReadable < 0)
-                firstReadable = t.frame;
-        }
-        const Lock *first = nullptr;
-        for (const Lock &l : locks) {
-            // A lock is reported with the frame count at the time; the frame was handled.
-            const int frame = l.frame;
-            if (made.truth[size_t(frame)].car == car) {
-                first = &l;
-                break;
-            }
-        }
-        QString row;
-        if (firstReadable < 0) {
-            ++unreadable;
-            row = QStringLiteral("%1  no readable frame").arg(plate);
-        } else if (!first) {
-            ++never;
-            row = QStringLiteral("%1  never locked").arg(plate);
-        } else if (first->plate != plate) {
-            ++wrong;
-            row = QStringLiteral("%1  locked wrong text %2 at frame %3").arg(plate, first->plate).arg(first->frame);
-        } else {
-            const int latency = first->frame - firstReadable; // negative: locked while the car was still slowing down
-            lockFrames.push_back(latency);
-            row = QStringLiteral("%1  readable from frame %2, locked at %3: %4 frames").arg(plate).arg(firstReadable).arg(first->frame).arg(latency);
-        }
-        Q_UNUSED(lastFrame);
-        carRows.push_back(row);
-    }
+    const CarLocks cars = carLocks(made, locks);
+    const std::vector<double> &lockFrames = cars.lockFrames;
+    const int never = cars.never, wrong = cars.wrong, unreadable = cars.unreadable;
+    const std::vector<QString> &carRows = cars.rows;
 
     int staleWrong = 0;
     for (int car = 0; car < int(made.plates.size()); ++car) {
@@ -311,5 +329,39 @@ int main(int argc, char **argv)
         std::printf("  %s\n", qPrintable(row));
     if (stepStats.dropped != 0)
         std::printf("\nnote: frames were dropped in the frame-by-frame run\n");
+
+    // (d) Two-row plates in the square target, frame by frame as in (a).
+    scanvideo::Options squareOptions;
+    squareOptions.shape = ScanTarget::Square;
+    squareOptions.frames = kSquareFrames;
+    squareOptions.plates = kSquareCars;
+    const QString squareVideo = QDir::current().filePath(QStringLiteral("scan_bench_square.avi"));
+    clock.restart();
+    const scanvideo::Result squareMade = scanvideo::generate(squareOptions, squareVideo);
+    if (!squareMade.error.isEmpty() ||
+        !scanvideo::writeTruthCsv(squareMade.truth, QDir::current().filePath(QStringLiteral("scan_bench_square_truth.csv")))) {
+        std::fprintf(stderr, "square video not generated: %s\n", qPrintable(squareMade.error));
+        return 1;
+    }
+    const qint64 squareGenerateMs = clock.elapsed();
+    FrameByFrame square;
+    if (!runFrameByFrame(squareVideo, squareMade, true, &square, ScanTarget::Square))
+        return 1;
+    const CarLocks squareCars = carLocks(squareMade, square.locks);
+    std::printf("\n(d) square target, %d frames of %dx%d (%d cars with two-row plates), generated in %.1f s\n",
+                int(squareMade.truth.size()), squareOptions.width, squareOptions.height, int(squareMade.plates.size()),
+                double(squareGenerateMs) / 1000.0);
+    const double squareP95 = percentile(square.workerMs, 0.95);
+    std::printf("%-44s %9.2f ms %10s\n", "(d) worker time per frame, median", percentile(square.workerMs, 0.5), "");
+    std::printf("%-44s %9.2f ms %7.0f ms %s\n", "(d) worker time per frame, p95", squareP95, kTargetP95Ms,
+                squareP95 <= kTargetP95Ms ? "met" : "MISSED");
+    const double squareLockP95 = percentile(squareCars.lockFrames, 0.95);
+    std::printf("%-44s %6.1f fr %4.0f ms %4d fr %s\n", "(d) lock latency from first readable, p95", squareLockP95,
+                squareLockP95 * msPerFrame, kTargetLockFrames,
+                squareCars.lockFrames.empty() ? "" : squareLockP95 <= kTargetLockFrames ? "met" : "MISSED");
+    std::printf("%-44s %12s\n", "(d) cars locked right / wrong / never",
+                qPrintable(QStringLiteral("%1/%2/%3").arg(squareCars.lockFrames.size()).arg(squareCars.wrong).arg(squareCars.never)));
+    for (const QString &row : squareCars.rows)
+        std::printf("  %s\n", qPrintable(row));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/UserSettings.h"
 #include "scanner/FrameSource.h"
 #include "scanner/PlateScanPipeline.h"
+#include "scanner/libANPR_iOS.h"
 #include "scanner/ScanTarget.h"
 #include "ui/scanner/PlateRecognizerViewController.h"
 #include "ui/scanner/PlateSelectorViewController.h"
@@ -35,6 +36,7 @@
 #include <QUrlQuery>
 
 #include <cstdint>
+#include <iostream>
 #include <functional>
 #include <memory>
 
@@ -225,7 +227,39 @@ public:
         }
         EXPECT_GE(readable, 10) << "the video shows the plate readable in too few frames";
         EXPECT_TRUE(emptyFolder.isEmpty() || empty > 0) << "the video has no frame without a plate";
-        return QString::fromStdString(made.plates.front());
+        const QString drawn = QString::fromStdString(made.plates.front());
+        if (qEnvironmentVariableIsEmpty("MOTORINA_PLATE_DRAWING_MAY_DIFFER"))
+            return drawn;
+        // Another compiler draws the plates slightly differently (the last bits of the drawing's
+        // arithmetic), and the engine may read such a plate otherwise: then the screens are checked
+        // against what the engine reads on the readable frames, taken apart from the screen.
+        const QString read = engineReading(frames, made.truth, shape);
+        if (read != drawn)
+            std::cerr << "The engine reads " << read.toStdString() << " on the plate drawn as " << drawn.toStdString()
+                      << "; the screens are checked against that reading.\n";
+        return read.isEmpty() ? drawn : read;
+    }
+
+    // The voted reading of the shipped model over the readable frames, through a frame queue of
+    // its own; empty when none was valid.
+    static QString engineReading(const QList<QImage> &frames, const std::vector<scanvideo::FrameTruth> &truth, int shape)
+    {
+        const TestDataDir documents; // the facade prepares its folders there
+        PlateScanPipeline pipeline(std::make_unique<libANPR_iOS>());
+        pipeline.setShape(shape);
+        QString last;
+        QObject::connect(&pipeline, &PlateScanPipeline::plateRead, &pipeline,
+                         [&](const QString &plate, const QImage &) { last = plate; });
+        for (const scanvideo::FrameTruth &t : truth) {
+            if (!t.readable)
+                continue;
+            const qint64 before = pipeline.stats().handled;
+            if (!pipeline.offerFrame(frames.at(t.frame), 0))
+                continue;
+            waitUntil([&] { return pipeline.stats().handled > before; }, 5s);
+        }
+        QCoreApplication::processEvents(); // the last queued results
+        return last;
     }
 
     static void TearDownTestSuite()

@@ -314,9 +314,10 @@ void PlateRecognizerViewController::stopSource()
 
 void PlateRecognizerViewController::frameArrived(const QImage &frame, int orientation)
 {
-    // A frame the busy queue drops is only shown (the queue counts it).
-    if (m_pipeline)
-        m_pipeline->offerFrame(frame, orientation);
+    // A frame the busy queue drops is only shown (the queue counts it). A file source that waits
+    // for each result would wait for ever on a dropped frame: it is asked for the next one at once.
+    if (m_pipeline && !m_pipeline->offerFrame(frame, orientation) && m_fileSourceWaitsForResult)
+        QMetaObject::invokeMethod(this, [this] { if (m_source) m_source->nextFrameWanted(); }, Qt::QueuedConnection);
     QMutexLocker lock(&m_frameMutex);
     m_latestFrame = frame;
     m_latestOrientation = orientation;

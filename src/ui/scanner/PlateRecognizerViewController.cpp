@@ -119,15 +119,16 @@ QRect PlateRecognizerViewController::targetRect() const
     return ScanTarget::viewRect(m_shape);
 }
 
-// The thumbnail and "LOCKED" below the target, at the places of the phone layout scaled to the view.
+// The thumbnail and "LOCKED" below the target and clear of the lock corners, near the places of the
+// phone layout scaled to the view.
 QRect PlateRecognizerViewController::thumbnailRect() const
 {
-    return m_shape == ScanTarget::Square ? QRect(33, 459, 128, 88) : QRect(15, 502, 161, 45);
+    return m_shape == ScanTarget::Square ? QRect(33, 492, 128, 88) : QRect(15, 502, 161, 45);
 }
 
 QRect PlateRecognizerViewController::lockedLabelRect() const
 {
-    return m_shape == ScanTarget::Square ? QRect(50, 418, 150, 60) : QRect(50, 462, 150, 60);
+    return m_shape == ScanTarget::Square ? QRect(50, 446, 150, 60) : QRect(50, 462, 150, 60);
 }
 
 QString PlateRecognizerViewController::positionText() const

@@ -232,7 +232,7 @@ public:
             return drawn;
         // Another compiler draws the plates slightly differently (the last bits of the drawing's
         // arithmetic), and the engine may read such a plate otherwise: then the screens are checked
-        // against what the engine reads on the readable frames, taken apart from the screen.
+        // against the plate the engine shows on these frames, taken apart from the screen.
         const QString read = engineReading(frames, made.truth, shape);
         if (read != drawn)
             std::cerr << "The engine reads " << read.toStdString() << " on the plate drawn as " << drawn.toStdString()
@@ -240,26 +240,29 @@ public:
         return read.isEmpty() ? drawn : read;
     }
 
-    // The voted reading of the shipped model over the readable frames, through a frame queue of
-    // its own; empty when none was valid.
+    // The plate the shipped model shows once the car stood on the target: the video's frames up to
+    // the last readable one pass, in order and from a new vote, through a frame queue of its own,
+    // as the screen's do. Empty when no reading was valid.
     static QString engineReading(const QList<QImage> &frames, const std::vector<scanvideo::FrameTruth> &truth, int shape)
     {
+        int lastReadable = -1;
+        for (const scanvideo::FrameTruth &t : truth)
+            if (t.readable)
+                lastReadable = t.frame;
         const TestDataDir documents; // the facade prepares its folders there
         PlateScanPipeline pipeline(std::make_unique<libANPR_iOS>());
         pipeline.setShape(shape);
-        QString last;
+        QString shown;
         QObject::connect(&pipeline, &PlateScanPipeline::plateRead, &pipeline,
-                         [&](const QString &plate, const QImage &) { last = plate; });
-        for (const scanvideo::FrameTruth &t : truth) {
-            if (!t.readable)
-                continue;
+                         [&](const QString &plate, const QImage &) { shown = plate; });
+        for (int i = 0; i <= lastReadable && i < frames.size(); ++i) {
             const qint64 before = pipeline.stats().handled;
-            if (!pipeline.offerFrame(frames.at(t.frame), 0))
+            if (!pipeline.offerFrame(frames.at(i), 0))
                 continue;
             waitUntil([&] { return pipeline.stats().handled > before; }, 5s);
         }
         QCoreApplication::processEvents(); // the last queued results
-        return last;
+        return shown;
     }
 
     static void TearDownTestSuite()

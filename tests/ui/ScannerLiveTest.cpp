@@ -13,7 +13,6 @@
 #include "core/UserSettings.h"
 #include "scanner/FrameSource.h"
 #include "scanner/PlateScanPipeline.h"
-#include "scanner/libANPR_iOS.h"
 #include "scanner/ScanTarget.h"
 #include "ui/scanner/PlateRecognizerViewController.h"
 #include "ui/scanner/PlateSelectorViewController.h"
@@ -36,7 +35,6 @@
 #include <QUrlQuery>
 
 #include <cstdint>
-#include <iostream>
 #include <functional>
 #include <memory>
 
@@ -227,42 +225,7 @@ public:
         }
         EXPECT_GE(readable, 10) << "the video shows the plate readable in too few frames";
         EXPECT_TRUE(emptyFolder.isEmpty() || empty > 0) << "the video has no frame without a plate";
-        const QString drawn = QString::fromStdString(made.plates.front());
-        if (qEnvironmentVariableIsEmpty("MOTORINA_PLATE_DRAWING_MAY_DIFFER"))
-            return drawn;
-        // Another compiler draws the plates slightly differently (the last bits of the drawing's
-        // arithmetic), and the engine may read such a plate otherwise: then the screens are checked
-        // against the plate the engine shows on these frames, taken apart from the screen.
-        const QString read = engineReading(frames, made.truth, shape);
-        if (read != drawn)
-            std::cerr << "The engine reads " << read.toStdString() << " on the plate drawn as " << drawn.toStdString()
-                      << "; the screens are checked against that reading.\n";
-        return read.isEmpty() ? drawn : read;
-    }
-
-    // The plate the shipped model shows once the car stood on the target: the video's frames up to
-    // the last readable one pass, in order and from a new vote, through a frame queue of its own,
-    // as the screen's do. Empty when no reading was valid.
-    static QString engineReading(const QList<QImage> &frames, const std::vector<scanvideo::FrameTruth> &truth, int shape)
-    {
-        int lastReadable = -1;
-        for (const scanvideo::FrameTruth &t : truth)
-            if (t.readable)
-                lastReadable = t.frame;
-        const TestDataDir documents; // the facade prepares its folders there
-        PlateScanPipeline pipeline(std::make_unique<libANPR_iOS>());
-        pipeline.setShape(shape);
-        QString shown;
-        QObject::connect(&pipeline, &PlateScanPipeline::plateRead, &pipeline,
-                         [&](const QString &plate, const QImage &) { shown = plate; });
-        for (int i = 0; i <= lastReadable && i < frames.size(); ++i) {
-            const qint64 before = pipeline.stats().handled;
-            if (!pipeline.offerFrame(frames.at(i), 0))
-                continue;
-            waitUntil([&] { return pipeline.stats().handled > before; }, 5s);
-        }
-        QCoreApplication::processEvents(); // the last queued results
-        return shown;
+        return QString::fromStdString(made.plates.front());
     }
 
     static void TearDownTestSuite()
@@ -306,12 +269,19 @@ protected:
     }
 
     // Waits until the scanner shows "LOCKED" with a plate in its label; the plate.
-    static QString waitForLock(QObject *window)
+    // Waits for the lock, then, when `expected` is given, until the plate label shows it: a car
+    // read while it still moves may lock on a wrong text that the vote corrects a few frames later.
+    static QString waitForLock(QObject *window, const QString &expected = QString())
     {
         QQuickItem *locked = findItem(window, QStringLiteral("scannerLockedLabel"));
         QQuickItem *plate = findItem(window, QStringLiteral("scannerPlateLabel"));
         EXPECT_TRUE(waitUntil([&] { return isVisible(locked) && !text(plate).isEmpty(); }, 30s))
             << "no lock; plate label " << text(plate).toStdString();
+        const QString firstRead = text(plate);
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(waitUntil([&] { return text(plate) == expected; }, 20s))
+                << "locked on " << firstRead.toStdString() << ", shows " << text(plate).toStdString();
+        }
         return text(plate);
     }
 
@@ -378,7 +348,7 @@ TEST_F(ScannerLiveTest, VideoLocksOnItsPlateAndTheShutterLeadsToTheArchiveSearch
         QSignalSpy readings(vm->pipeline(), &PlateScanPipeline::frameHandled);
         LogCounter targetLocked("Target Locked");
 
-        const QString plate = waitForLock(window.get());
+        const QString plate = waitForLock(window.get(), g_footage->plate);
         EXPECT_EQ(plate, g_footage->plate);
         // Further readings of the same car update the display without a new lock.
         const auto validReadings = [&] {
@@ -443,7 +413,7 @@ TEST_F(ScannerLiveTest, VideoLocksOnItsPlateAndTheShutterLeadsToTheArchiveSearch
         ASSERT_TRUE(waitForDepth(window.get(), 3));
         pressKey(window.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitForDepth(window.get(), 2));
-        EXPECT_EQ(waitForLock(window.get()), plate);
+        EXPECT_EQ(waitForLock(window.get(), plate), plate);
         pressKey(window.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitForDepth(window.get(), 1));
     }
@@ -487,7 +457,7 @@ TEST_F(ScannerLiveTest, OpenersGetThePlateBack)
         EXPECT_EQ(vm->title(), QStringLiteral("Scan"));
         EXPECT_TRUE(vm->isExternalCall());
         EXPECT_NE(vm->caller(), nullptr);
-        const QString plate = waitForLock(window.get());
+        const QString plate = waitForLock(window.get(), g_footage->plate);
         EXPECT_EQ(plate, g_footage->plate);
         waitForImages(window.get());
         grabBoth(window.get(), QStringLiteral("scanner-da-%1").arg(opener.button));
@@ -522,7 +492,7 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
     EXPECT_EQ(vm->shape(), 1);
-    const QString plate = waitForLock(window.get());
+    const QString plate = waitForLock(window.get(), g_footage->plate);
     EXPECT_EQ(plate, g_footage->plate);
 
     QQuickItem *shutter = findItem(window.get(), QStringLiteral("scannerShutter"));
@@ -553,7 +523,7 @@ TEST_F(ScannerLiveTest, ShapeButtonDropsTheLockAndTheShapeIsKeptWithAPhoto)
     pressKey(window.get(), Qt::Key_S);
     EXPECT_EQ(vm->shape(), 1);
     EXPECT_TRUE(waitUntil([&] { return shutter->isEnabled(); }));
-    EXPECT_EQ(waitForLock(window.get()), plate);
+    EXPECT_EQ(waitForLock(window.get(), plate), plate);
 
     // A photo in the square shape stores it; the next scanner opens square.
     pressKey(window.get(), Qt::Key_S);
@@ -763,7 +733,7 @@ TEST_F(ScannerLiveTest, WithoutASourceTheUserPicksAFolder)
     click(accept);
     ASSERT_TRUE(waitUntil([&] { return vm->hasSource(); }));
     EXPECT_FALSE(isVisible(findItem(window.get(), QStringLiteral("scannerEmptyState"))));
-    EXPECT_EQ(waitForLock(window.get()), g_footage->plate);
+    EXPECT_EQ(waitForLock(window.get(), g_footage->plate), g_footage->plate);
     EXPECT_TRUE(isVisible(findItem(window.get(), QStringLiteral("scannerChooseSource")))) << "still there to switch";
 
     // A path that is no video nor folder is refused with an alert; the scanner keeps its source.
@@ -863,7 +833,7 @@ TEST_F(ScannerLiveTest, AnotherSourceLocksOnItsOwnPlate)
     auto window = showInWindow(kHome, kScanner, QStringLiteral("{}"), kPhone.width, kPhone.height);
     PlateRecognizerViewController *vm = scanner(window.get());
     ASSERT_TRUE(vm);
-    EXPECT_EQ(waitForLock(window.get()), g_footage->plate);
+    EXPECT_EQ(waitForLock(window.get(), g_footage->plate), g_footage->plate);
     // Several more readings of the first car go into the vote.
     const qint64 handled = vm->pipeline()->stats().handled;
     ASSERT_TRUE(waitUntil([&] { return vm->pipeline()->stats().handled >= handled + 6; }, 20s));

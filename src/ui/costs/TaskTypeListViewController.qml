@@ -18,7 +18,7 @@ NavigationPage {
 
     TaskTypeListViewModel {
         id: controller
-        selectedTaskTypeId: page.selectedTaskTypeId
+        selectedId: page.selectedTaskTypeId
         delegate: page.delegate
         onCloseRequested: if (page.StackView.view) page.StackView.view.pop()
     }

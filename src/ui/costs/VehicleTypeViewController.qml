@@ -18,7 +18,7 @@ NavigationPage {
 
     VehicleTypeViewModel {
         id: controller
-        selectedVehicleTypeId: page.selectedVehicleTypeId
+        selectedId: page.selectedVehicleTypeId
         delegate: page.delegate
         onCloseRequested: if (page.StackView.view) page.StackView.view.pop()
     }
